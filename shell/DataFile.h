@@ -1,0 +1,71 @@
+#pragma once
+// The tagged-line text file beneath the options file and the table data file. Each line is a
+// tag name, a colon and, for most lines, a blank and a value. Any line may be written
+// scrambled: its bytes XOR a fixed key, as upper-case hexadecimal digits, which hides long
+// texts and lets binary values travel in a text file. Lines end with CR LF on disk.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class DataFile {
+public:
+    DataFile();
+    ~DataFile();   // closes a file still open, so that none leaks
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    // tags: the caller's list of tag names, ended by a NULL entry; a tag's number is its
+    // position. The list must outlive the open file.
+    bool OpenWrite(const std::string& path, const char* const* tags, bool append);
+    bool OpenRead(const std::string& path, const char* const* tags);
+    // True when the file was written and closed without an error (or none was open).
+    bool Close();
+
+    // Each writer answers false, writing nothing, for a tag number outside the tag table.
+    bool WriteTag(int tag);
+    bool WriteTagValue(int tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool WriteInt(int tag, std::int32_t value);
+    bool WriteBool(int tag, bool value);
+    bool WriteBinary(int tag, const void* bytes, std::size_t length);   // always scrambled
+    bool WriteScrambled(const void* bytes, long length);   // -1: up to the terminator
+
+    bool ReadLine();                  // the next non-empty line; false at the end of the file
+    int ReadTag();                    // tag number; -1 unknown tag; -2 no line or no colon
+    bool ReadInt(std::int32_t& value, int min, int max);   // min == max: any number passes
+    bool ReadDouble(double& value);
+    bool ReadBool(bool& value);
+    std::string SkipSpaces() const;   // the rest of the line after blanks and tabs
+
+    // The raw value after ReadTag: its bytes start here and LineLength() counts them
+    // (a scrambled line may hold zero bytes).
+    const char* ReadPointer() const { return line_.data() + readPos_; }
+    std::size_t LineLength() const { return lineLength_; }
+    std::string_view RawValue() const { return {ReadPointer(), lineLength_}; }
+
+    void SetScramble(bool scramble) { scramble_ = scramble; }
+    bool IsScrambled() const { return scramble_; }
+    const std::string& GetErrorText() const { return errorText_; }
+    bool IsOpen() const { return file_ != nullptr; }
+
+    static constexpr std::string_view ScrambleKey = "wumbrazel4tigoquv918273hapnixor52641";
+
+protected:
+    void SetErrorText(std::string text);
+
+private:
+    bool IsKnownTag(int tag) const { return tag >= 0 && tag < tagCount_; }
+    void WriteLine(std::string_view bytes, bool scrambled);
+    void Unscramble();
+    bool ParseInt(std::int32_t& value) const;
+
+    const char* const* tags_ = nullptr;
+    int tagCount_ = 0;
+    std::FILE* file_ = nullptr;
+    std::string line_;              // the whole current line, unscrambled
+    std::size_t readPos_ = 0;       // next character to read; after the colon once the tag is read
+    bool scramble_ = true;
+    std::string errorText_;         // at most 299 characters
+    std::size_t lineLength_ = 0;    // bytes of the line; after the tag, bytes after the colon
+};
