@@ -2,6 +2,7 @@
 server on a free local port, and File > Upload your food database... against a local FTP
 server, with the browser of the private desktop recording the notice page it is given."""
 import ctypes
+import hashlib
 import os
 import shutil
 import signal
@@ -11,7 +12,7 @@ import tempfile
 import unittest
 import zipfile
 
-from kvo_desktop import PR_SET_PDEATHSIG, Desktop, end_with_the_test, find_all, wait_for
+from kvo_desktop import PR_SET_PDEATHSIG, Desktop, end_with_the_test, find_all, started, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FOLDER_SERVER = os.path.join(HERE, "..", "platform", "net", "folder_http_server.py")
@@ -79,6 +80,42 @@ def write_update_site(site):
         archive.writestr("pictures.bin", os.urandom(300000), compress_type=zipfile.ZIP_STORED)
 
 
+def write_hostile_update_site(site):
+    """An update whose archive also names the database and the companion library one folder up,
+    and whose last entry's file comment runs past the end of the file (0xFFFF bytes long)."""
+    os.makedirs(os.path.join(site, "KVOUpdate"))
+    with open(os.path.join(site, "KVOUpdate", "kvoupdate_info.txt"), "w", newline="") as f:
+        f.write("version: 302\r\nfood_2004\r\n")
+    path = os.path.join(site, "KVOUpdate", "kvoupdate.zip")
+    with zipfile.ZipFile(path, "w") as archive:
+        archive.writestr("food_2004.kvo", FOOD_ROWS, compress_type=zipfile.ZIP_DEFLATED)
+        archive.writestr("../Kestavo.db", b"not a database", compress_type=zipfile.ZIP_STORED)
+        archive.writestr("../libQuorvel1.so", b"not a library", compress_type=zipfile.ZIP_STORED)
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    last = data.rfind(b"PK\x01\x02")
+    data[last + 32:last + 34] = b"\xff\xff"
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def folder_contents(folder):
+    """Every file, folder and link below the folder, with the bytes of each file."""
+    contents = {}
+    for parent, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(parent, name)
+            relative = os.path.relpath(path, folder)
+            if os.path.islink(path):
+                contents[relative] = "link to " + os.readlink(path)
+            elif os.path.isdir(path):
+                contents[relative] = "folder"
+            else:
+                with open(path, "rb") as f:
+                    contents[relative] = hashlib.sha256(f.read()).hexdigest()
+    return contents
+
+
 def register_browser(home, record):
     """A browser for pages and http addresses on the private desktop: it writes down its argument."""
     script = os.path.join(home, "browser.sh")
@@ -118,6 +155,42 @@ class DownloadFoodUpdateTest(unittest.TestCase):
                                  [("Dried apricots",), ("Powdered milk",), ("Trail oats",)])
                 self.assertTrue(os.path.exists(desktop.path("food_2004.kvo")))
                 self.assertFalse(os.path.exists(desktop.path("jnk.zip")))
+        finally:
+            server.stop()
+
+
+    def test_an_archive_that_names_files_outside_its_folder_changes_nothing(self):
+        server = LocalServer("kvo-site-", lambda port, site: ["/usr/bin/python3", FOLDER_SERVER,
+                                                              str(port), site, "30000"])
+
+        def prepare(program_dir):
+            with open(os.path.join(program_dir, "kvo_online.conf"), "w") as f:
+                f.write(f"web_host = 127.0.0.1\nweb_port = {server.port}\n")
+
+        try:
+            write_hostile_update_site(server.folder)
+            with Desktop(prepare=prepare) as desktop:
+                started(desktop)
+                before = folder_contents(desktop.program_dir)
+                ingredients = sorted(desktop.rows("select name from Ingredients"))
+                desktop.menu("File", "Download database update...")
+                desktop.answer("Download food update", "OK", "try to download and install")
+                text = desktop.answer("Update download failed", "OK", "could not be unpacked")
+                self.assertEqual(text, "The downloaded update could not be unpacked, so nothing was imported. "
+                                       "Please try again later.")
+                desktop.no_window("Downloading file...")
+                self.assertEqual(folder_contents(desktop.program_dir), before)
+                self.assertEqual(sorted(desktop.rows("select name from Ingredients")), ingredients)
+                self.assertTrue(desktop.running())
+                desktop.menu("File", "Exit")
+                self.assertEqual(desktop.wait_for_exit(), 0)
+
+                again = desktop.another_copy()
+                started(again)
+                self.assertFalse(any(w.name == "Startup Error" for w in again.windows()))
+                self.assertEqual(sorted(again.rows("select name from Ingredients")), ingredients)
+                again.menu("File", "Exit")
+                self.assertEqual(again.wait_for_exit(), 0)
         finally:
             server.stop()
 

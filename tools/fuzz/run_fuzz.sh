@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (libFuzzer, AddressSanitizer, UBSan) in a build folder of their
 # own and runs one of them for the given number of seconds (or KVO_FUZZ_RUNS executions, when
-# set, whichever ends first).
+# set, whichever ends first). Each fuzzer checks what its parser promises after every input and
+# stops with the input as an artifact when the promise is broken: the unpacker, that nothing
+# outside its folder changed and that its answer agrees with what it wrote; the table data
+# reader, that a file it read without an error reads back the same after the writer wrote it.
 #   tools/fuzz/run_fuzz.sh [seconds=120] [build folder=build-fuzz] [fuzzer=QVUnzipFuzzer]
 # Fuzzers: QVUnzipFuzzer (the archive unpacker), TableDataFuzzer (the table data file reader).
 set -euo pipefail
@@ -40,8 +43,9 @@ set -e
 [ "$work" != "$build/work" ] && rm -rf "$work"
 tail -n 20 "$log"
 executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
 if [ "$status" -eq 0 ]; then
-  echo "$fuzzer: ${executed:-?} executions in at most ${seconds}s, no fault found."
+  echo "$fuzzer: ${executed:-?} executions in at most ${seconds}s (${coverage:-cov: ?}), no fault found."
 else
   echo "$fuzzer: stopped with status $status after ${executed:-?} executions; see $log and $build/artifacts/" >&2
 fi
