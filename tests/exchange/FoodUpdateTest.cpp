@@ -342,6 +342,7 @@ TEST_P(HostileArchiveTest, IsRefusedAndChangesNothing) {
     for (const std::string& name : GetParam().names) entries.push_back({name, "not ours", 0x56cf7000, true});
     WriteArchive(entries);
     if (GetParam().commentPastEnd) ASSERT_TRUE(SetCommentLengthPastEnd(Remote("kvoupdate.zip").string()));
+    ASSERT_TRUE(WriteFileText(Program("libQuorvel1.so"), "the companion library"));
     const auto before = TreeSnapshot(program);
     const std::vector<std::string> beside = ListFolder(program.parent_path());
     ExpectDownloadWindow();
