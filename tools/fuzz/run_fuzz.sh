@@ -21,7 +21,19 @@ case "$fuzzer" in
   *) echo "run_fuzz.sh: no fuzzer named $fuzzer" >&2; exit 2 ;;
 esac
 
-CC=clang CXX=clang++ cmake -S "$root/tools/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The unpacker's fuzzer builds minizip and zlib from their Debian source when it can be fetched
+# (KVO_FUZZ_INSTALLED_ZLIB=1 keeps the installed libraries).
+sources=()
+if [ "$fuzzer" = QVUnzipFuzzer ] && [ -z "${KVO_FUZZ_INSTALLED_ZLIB:-}" ]; then
+  if folders=$("$root/tools/fuzz/fetch_sources.sh" "$build/sources" 2>"$build/sources.log"); then
+    read -r -d '' minizip zlib <<<"$folders" || true
+    sources=(-DKVO_FUZZ_MINIZIP_SOURCE="$minizip" -DKVO_FUZZ_ZLIB_SOURCE="$zlib")
+  else
+    echo "run_fuzz.sh: no Debian source of minizip and zlib (see $build/sources.log); the installed libraries serve" >&2
+    sources=(-DKVO_FUZZ_MINIZIP_SOURCE= -DKVO_FUZZ_ZLIB_SOURCE=)
+  fi
+fi
+CC=clang CXX=clang++ cmake -S "$root/tools/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${sources[@]}" >/dev/null
 cmake --build "$build" --target "$fuzzer"
 
 corpus=$build/corpus-$fuzzer
