@@ -1,6 +1,7 @@
 // The unpacking exports, through the shared library as the program calls them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
@@ -192,7 +193,7 @@ enum class Archive { kSound, kCommentPastEnd };
 
 struct NameCase {
   const char* caseName;
-  std::string entryName;  // a leading '@' stands for the sentinel folder's absolute path
+  std::string entryName;  // a leading '@' stands for the sentinel folder's absolute path, '#' for NUL
   Archive archive;
   int answer;
   Names written;
@@ -228,6 +229,12 @@ TEST_P(QVUnzipNameTest, NothingOutsideTheFolderChanges) {
   const NameCase& c = GetParam();
   ASSERT_TRUE(WriteZip(zip_, {{.name = EntryName(), .data = "payload"}}));
   if (c.archive == Archive::kCommentPastEnd) ASSERT_TRUE(SetCommentLengthPastEnd(zip_));
+  const std::string name = EntryName();
+  if (name.find('#') != std::string::npos) {
+    std::string withNul = name;
+    std::replace(withNul.begin(), withNul.end(), '#', '\0');
+    ASSERT_TRUE(ReplaceInZip(zip_, name, withNul));
+  }
   const auto before = TreeSnapshot(sentinel_, out_);
   EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), out_.c_str()), c.answer);
   EXPECT_EQ(TreeSnapshot(sentinel_, out_), before);
@@ -273,6 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LineFeed", "evil\n.kvo", kSound, 0, {}},
         NameCase{"Escape", "\x1b[2Jevil.kvo", kSound, 0, {}},
         NameCase{"Delete", "evil\x7f.kvo", kSound, 0, {}},
+        NameCase{"Nul", "food.kvo#../x", kSound, 0, {}},
+        NameCase{"NulInDroppedFolder", "da#ta/food.kvo", kSound, 0, {}},
         NameCase{"LongerThanNameBuffer", std::string(300, 'n'), kSound, 0, {}},
         NameCase{"FolderPartCutByNameBuffer", std::string(258, 'd') + "/evil.kvo", kSound, 0, {}},
         NameCase{"PlainCommentPastEnd", "food.kvo", kBroken, 0, {}},

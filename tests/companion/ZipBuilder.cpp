@@ -56,18 +56,40 @@ uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int sec
   return (date << 16) | time;
 }
 
+namespace {
+
+bool ReadBytes(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  return static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) && out.flush();
+}
+
+}  // namespace
+
 bool SetCommentLengthPastEnd(const std::string& path) {
   std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  if (!ReadBytes(path, bytes)) return false;
   const size_t header = bytes.rfind(std::string("PK\x01\x02", 4));
   constexpr size_t kCommentLengthOffset = 32;
   if (header == std::string::npos || header + kCommentLengthOffset + 2 > bytes.size()) return false;
   bytes[header + kCommentLengthOffset] = '\xff';
   bytes[header + kCommentLengthOffset + 1] = '\xff';
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  return static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) && out.flush();
+  return WriteBytes(path, bytes);
+}
+
+bool ReplaceInZip(const std::string& path, const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (from.empty() || from.size() != to.size() || !ReadBytes(path, bytes)) return false;
+  bool found = false;
+  for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+    bytes.replace(at, from.size(), to);
+    found = true;
+  }
+  return found && WriteBytes(path, bytes);
 }
