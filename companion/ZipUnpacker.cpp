@@ -11,61 +11,24 @@
 
 #include <unzip.h>
 
+#include "companion/EntryName.h"
+#include "companion/FolderTarget.h"
+
 namespace {
 
 unzFile Archive(void* archive) { return static_cast<unzFile>(archive); }
 
-bool IsControlCharacter(unsigned char c) { return c < 0x20 || c == 0x7f; }
-
-// One folder or file name of an entry: never empty, "." or "..", and free of control characters,
-// so that no name can climb out of the target folder or hide what it is.
-bool IsSafeNamePart(const char* begin, const char* end) {
-  const size_t length = static_cast<size_t>(end - begin);
-  if (length == 0) return false;
-  if (length == 1 && begin[0] == '.') return false;
-  if (length == 2 && begin[0] == '.' && begin[1] == '.') return false;
-  for (const char* p = begin; p != end; ++p)
-    if (IsControlCharacter(static_cast<unsigned char>(*p))) return false;
-  return true;
+// The current entry's information with its name and comment, as the archive wrote them: false
+// when minizip cannot read all of it (it may have filled the name before it failed).
+bool ReadRawEntry(unzFile archive, unz_file_info64& entry, char* name, char* comment) {
+  return unzGetCurrentFileInfo64(archive, &entry, name, ZipEntryInfo::kNameSize - 1, nullptr, 0, comment,
+                                 ZipEntryInfo::kCommentSize) == UNZ_OK;
 }
 
-bool IsSafeRelativeName(const char* name) {
-  const char* part = name;
-  for (;;) {
-    const char* separator = std::strchr(part, '\\');
-    const char* end = separator ? separator : part + std::strlen(part);
-    if (!IsSafeNamePart(part, end)) return false;
-    if (!separator) return true;
-    part = separator + 1;
-  }
-}
-
-// Every folder between the target folder and the file must be a real folder: a symbolic link
-// there would carry the file somewhere else.
-bool NoLinksBelow(const char* folder, const char* target) {
-  const size_t start = std::strlen(folder);
-  char prefix[ZipUnpacker::kTargetPathSize];
-  for (size_t i = start + 1; target[i] != '\0'; ++i) {
-    if (target[i] != '/') continue;
-    std::memcpy(prefix, target, i);
-    prefix[i] = '\0';
-    struct stat st;
-    if (lstat(prefix, &st) != 0) return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode)) return false;
-  }
-  return true;
-}
-
-// Whatever stands at the target path (a file, a hard link, a symbolic link) is removed rather
-// than written through, and the new file is made where nothing stands.
-int CreateFileAnew(const char* target) {
-  struct stat st;
-  if (lstat(target, &st) == 0) {
-    if (S_ISDIR(st.st_mode) || unlink(target) != 0) return -1;
-  } else if (errno != ENOENT) {
-    return -1;
-  }
-  return open(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+// The name is there whole: neither cut by the name buffer nor holding a NUL.
+bool NameIsWhole(const unz_file_info64& entry, const char* name) {
+  return entry.size_filename < static_cast<uLong>(ZipEntryInfo::kNameSize) &&
+         entry.size_filename == std::strlen(name);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -168,9 +131,7 @@ int ZipUnpacker::ReadEntryInfo(ZipEntryInfo* info) {
   if (!archive_ || !info) return 0;
   std::memset(info, 0, sizeof *info);
   unz_file_info64 entry;
-  if (unzGetCurrentFileInfo64(Archive(archive_), &entry, info->name, ZipEntryInfo::kNameSize - 1,
-                              nullptr, 0, info->comment, ZipEntryInfo::kCommentSize) != UNZ_OK)
-    return 0;
+  if (!ReadRawEntry(Archive(archive_), entry, info->name, info->comment)) return 0;
   info->comment[ZipEntryInfo::kCommentSize - 1] = '\0';
   info->versionMadeBy = static_cast<uint32_t>(entry.version);
   info->versionNeeded = static_cast<uint32_t>(entry.version_needed);
@@ -189,30 +150,11 @@ int ZipUnpacker::ReadEntryInfo(ZipEntryInfo* info) {
   return 1;
 }
 
-// The folder, a separator, and the entry's name (only its last part when flattened), or false
-// when the name is unsafe, was cut by the name buffer, or the path would not fit.
-bool ZipUnpacker::BuildTargetPath(const char* folder, const ZipEntryInfo& info, bool flatten,
-                                  char* target) {
-  unz_file_info64 entry;
-  if (unzGetCurrentFileInfo64(Archive(archive_), &entry, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-    return false;
-  if (entry.size_filename != std::strlen(info.name)) return false;  // cut short, or holds a NUL
-  const char* name = info.name;
-  if (flatten) {
-    if (const char* last = std::strrchr(name, '\\')) name = last + 1;
-  }
-  if (!IsSafeRelativeName(name)) return false;
+// Whether the folder, a separator and the name fit the target path buffer.
+bool ZipUnpacker::FitsTargetPath(const char* folder, const char* name) {
   const size_t folderLength = std::strlen(folder);
   const bool needsSeparator = folderLength == 0 || folder[folderLength - 1] != '/';
-  const size_t length = folderLength + (needsSeparator ? 1 : 0) + std::strlen(name);
-  if (length >= static_cast<size_t>(kTargetPathSize)) return false;
-  char* out = target;
-  std::memcpy(out, folder, folderLength);
-  out += folderLength;
-  if (needsSeparator) *out++ = '/';
-  for (const char* p = name; *p; ++p) *out++ = *p == '\\' ? '/' : *p;
-  *out = '\0';
-  return true;
+  return folderLength + (needsSeparator ? 1 : 0) + std::strlen(name) < static_cast<size_t>(kTargetPathSize);
 }
 
 bool ZipUnpacker::CopyEntryData(int fd) {
@@ -231,29 +173,29 @@ int ZipUnpacker::ExtractEntry(const char* folder, bool flatten) {
   if (!archive_) return 0;
   if (!folder) folder = defaultFolder_;
   if (!MakeFolderPath(folder)) return 0;
-  ZipEntryInfo info;
-  ReadEntryInfo(&info);
-  if (info.isFolder) return 1;
-  char target[kTargetPathSize];
-  if (!BuildTargetPath(folder, info, flatten, target)) return 0;
-  // minizip never inflates an entry beyond its stated size, so the stated size is checked first,
-  // before anything is written; the copy counts again.
+  // An entry is judged by what the archive says of it, all of it read and its name whole, before
+  // anything is written.
   unz_file_info64 entry;
-  if (unzGetCurrentFileInfo64(Archive(archive_), &entry, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-      entry.uncompressed_size > inflateBudget_)
-    return 0;
-  if (!NoLinksBelow(folder, target) || !MakeParentFolders(target)) return 0;
-  const int fd = CreateFileAnew(target);
+  char name[ZipEntryInfo::kNameSize] = {};
+  char comment[ZipEntryInfo::kCommentSize] = {};
+  if (!ReadRawEntry(Archive(archive_), entry, name, comment) || !NameIsWhole(entry, name)) return 0;
+  if (!IsSafeEntryName(name, entry.size_filename)) return 0;
+  if (IsFolderEntryName(name)) return 1;
+  const char* relative = flatten ? LastNamePart(name) : name;
+  // minizip never inflates an entry beyond its stated size, so the stated size is checked first;
+  // the copy counts again.
+  if (!FitsTargetPath(folder, relative) || entry.uncompressed_size > inflateBudget_) return 0;
+  const int fd = CreateFileInside(folder, relative);
   if (fd < 0) return 0;
   if (unzOpenCurrentFile(Archive(archive_)) != UNZ_OK) {
     close(fd);
     return 0;
   }
   bool ok = CopyEntryData(fd);
+  if (ok) StampOpenFile(fd, static_cast<uint32_t>(entry.dosDate));
   if (close(fd) != 0) ok = false;
   // The CRC check shows only here.
   if (unzCloseCurrentFile(Archive(archive_)) != UNZ_OK) ok = false;
-  if (ok) StampFileTime(target, info.dosDateTime);
   return ok ? 1 : 0;
 }
 
@@ -310,11 +252,14 @@ int ZipUnpacker::MakeParentFolders(const char* filePath) {
 int ZipUnpacker::StampFileTime(const char* filePath, uint32_t dosDateTime) {
   const int fd = open(filePath, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return 0;
+  bool ok = StampOpenFile(fd, dosDateTime);
+  if (close(fd) != 0) ok = false;
+  return ok ? 1 : 0;
+}
+
+bool ZipUnpacker::StampOpenFile(int fd, uint32_t dosDateTime) {
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return 0;
-  }
+  if (fstat(fd, &st) != 0) return false;
   const uint32_t date = dosDateTime >> 16;
   const uint32_t time = dosDateTime & 0xffff;
   struct tm local = {};
@@ -326,14 +271,10 @@ int ZipUnpacker::StampFileTime(const char* filePath, uint32_t dosDateTime) {
   local.tm_sec = static_cast<int>((time & 0x1f) * 2);
   local.tm_isdst = -1;
   const time_t stamp = mktime(&local);
-  bool ok = stamp != static_cast<time_t>(-1);
-  if (ok) {
-    struct timespec times[2];
-    times[0] = st.st_atim;
-    times[1].tv_sec = stamp;
-    times[1].tv_nsec = 0;
-    ok = futimens(fd, times) == 0;
-  }
-  if (close(fd) != 0) ok = false;
-  return ok ? 1 : 0;
+  if (stamp == static_cast<time_t>(-1)) return false;
+  struct timespec times[2];
+  times[0] = st.st_atim;
+  times[1].tv_sec = stamp;
+  times[1].tv_nsec = 0;
+  return futimens(fd, times) == 0;
 }

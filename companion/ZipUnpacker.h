@@ -5,8 +5,8 @@
 #include "companion/ZipEntryInfo.h"
 
 // One open zip archive (minizip's unzip half) whose entries it walks, reads and writes as files.
-// Entry names use "\\" between folders, as the archive's makers wrote them; file-system paths use
-// "/".
+// ReadEntryInfo shows entry names with "\\" between folders; file-system paths use "/". Nothing is
+// written outside the folder an entry is unpacked into.
 class ZipUnpacker {
  public:
   static constexpr int kDefaultFolderSize = 264;
@@ -41,7 +41,8 @@ class ZipUnpacker {
  private:
   bool OpenArchive(const char* path);
   bool CurrentEntryMatches(const char* extension);
-  bool BuildTargetPath(const char* folder, const ZipEntryInfo& info, bool flatten, char* target);
+  static bool FitsTargetPath(const char* folder, const char* name);
+  static bool StampOpenFile(int fd, uint32_t dosDateTime);
   bool CopyEntryData(int fd);
 
   void* archive_ = nullptr;  // minizip's unzFile

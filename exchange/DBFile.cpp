@@ -1,7 +1,5 @@
 #include "exchange/DBFile.h"
 
-#include <sql.h>
-
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <system_error>
 
 #include "exchange/TableDataReader.h"
+#include "exchange/TableDataWriter.h"
 #include "platform/db/WQuery.h"
 #include "platform/forms/WPrompter.h"
 #include "shell/CascadeDelete.h"
@@ -20,62 +19,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The driver's type codes that the file tells apart; text, dates and times (the driver reports
-// dates as 91 and timestamps as 93) and any other type travel as text.
-bool IsIntegerType(int type) {
-    return type == SQL_INTEGER || type == SQL_SMALLINT || type == -5 /* BIGINT */ || type == -6 /* TINYINT */ ||
-           type == -7 /* BIT */;
-}
-
-bool IsRealType(int type) {
-    return type == SQL_NUMERIC || type == SQL_DECIMAL || type == SQL_FLOAT || type == SQL_REAL || type == SQL_DOUBLE;
-}
-
-bool IsBinaryType(int type) { return type == -2 || type == -3 || type == -4; }
-
-constexpr int LongTextType = -1;
-
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
-
-// A NULL date, number or name is marked as NULL; a NULL note or credit is an empty text, so
-// that an import's credit can take its place.
-void WriteValue(DataFile& file, int type, const WDataValue& value) {
-    if (type == LongTextType) {
-        file.SetScramble(true);
-        file.WriteTagValue(TagLongStr, "%s", value.AsText().c_str());
-        file.SetScramble(false);
-    } else if (value.IsNull()) {
-        file.WriteTagValue(TagNull, "%s", "");
-    } else if (IsIntegerType(type)) {
-        // All 64 bits: an id beyond 32 would come back as another row's.
-        file.WriteTagValue(TagInt, "%lld", static_cast<long long>(value.AsLong()));
-    } else if (IsRealType(type)) {
-        file.WriteTagValue(TagDouble, "%.4lf", value.AsDouble());
-    } else if (IsBinaryType(type)) {
-        const WDataValue::Bytes bytes = value.AsBytes();
-        file.WriteBinary(TagBinary, bytes.data(), bytes.size());
-    } else {
-        // A line break would end the line, so such a text goes scrambled.
-        const std::string text = value.AsText();
-        file.SetScramble(HasLineBreak(text));
-        file.WriteTagValue(TagStr, "%s", text.c_str());
-        file.SetScramble(false);
-    }
-}
-
 void WriteTable(DataFile& file, const std::string& table, const WQuery& rows) {
-    file.WriteTagValue(TagTable, "%s", table.c_str());
-    std::string columns;
-    for (int column = 0; column < rows.GetNumColumns(); ++column)
-        columns += (column ? ", " : "") + rows.GetColumnName(column);
-    file.WriteTagValue(TagRowsStart, "%s", columns.c_str());
-    for (long row = 0; row < rows.GetNumRows(); ++row) {
-        file.WriteTag(TagRowStart);
-        for (int column = 0; column < rows.GetNumColumns(); ++column)
-            WriteValue(file, rows.GetColumnType(column), rows.GetValue(row, column));
-        file.WriteTag(TagRowEnd);
+    std::vector<std::string> columns;
+    std::vector<int> types;
+    for (int column = 0; column < rows.GetNumColumns(); ++column) {
+        columns.push_back(rows.GetColumnName(column));
+        types.push_back(rows.GetColumnType(column));
     }
-    file.WriteTag(TagRowsEnd);
+    WriteTableStart(file, table, columns);
+    std::vector<WDataValue> values(columns.size());
+    for (long row = 0; row < rows.GetNumRows(); ++row) {
+        for (int column = 0; column < rows.GetNumColumns(); ++column) values[column] = rows.GetValue(row, column);
+        WriteTableRow(file, types, values);
+    }
+    WriteTableEnd(file);
 }
 
 // A cut-off export is never handed on; only a file (or a link to one) of ours is deleted.
@@ -126,13 +83,10 @@ bool DBFile::Export(const std::string& path, WWindow* parent, WTransaction* onTr
     transaction = onTransaction;
     lastError.clear();
     DataFile file;
-    if (!file.OpenWrite(path, TableDataTags, false)) {
+    if (!StartTableDataFile(file, path, loadVersion)) {
         Error("Could not open the file for saving: %s", path.c_str());
         return false;
     }
-    file.SetScramble(false);
-    file.WriteTag(TagHeader);
-    file.WriteInt(TagLoadVersion, loadVersion);
     bool exported = true;
     for (const std::string& table : tables) {
         WQuery rows(transaction);
@@ -144,8 +98,7 @@ bool DBFile::Export(const std::string& path, WWindow* parent, WTransaction* onTr
         }
         WriteTable(file, table, rows);
     }
-    file.WriteTag(TagEnd);
-    const bool written = file.Close();
+    const bool written = FinishTableDataFile(file);
     if (exported && !written) {
         Error("The file could not be written completely: %s\r\n%s", path.c_str(), std::strerror(file.WriteError()));
         exported = false;

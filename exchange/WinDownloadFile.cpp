@@ -111,6 +111,7 @@ void WinDownloadFile::StartDownload() {
     http->SetSite(*site);
     http->SetCancelFlag(&cancelled);
     awaitingReport = true;
+    unpacked = false;
     // Without a thread nothing would ever report: the window says so and closes.
     if (!thread.Start([this] { DownloadWorker(); })) PostUserEvent(ConnectionError);
 }
@@ -209,14 +210,16 @@ bool WinDownloadFile::OnDownloadEvent(WEventData& event) {
 
 // Into a private folder beside the program: what the archive holds can never land on the
 // database, the template, a library or the program itself.
+// An archive that does not unpack whole, or that the unpacker refuses, leaves nothing behind.
 void WinDownloadFile::UnpackArchive() {
     std::string pattern = MainWindow->programFolder + ".kvo_update_XXXXXX";
     if (!mkdtemp(pattern.data())) return;
     unpackFolder = pattern;
     if (QVHandle handle = QVInit()) {
-        QVUnzip(handle, localFile->c_str(), unpackFolder.c_str());
+        unpacked = QVUnzip(handle, localFile->c_str(), unpackFolder.c_str()) == 1;
         QVDone(handle);
     }
+    if (!unpacked) DiscardUnpacked();
 }
 
 void WinDownloadFile::DiscardUnpacked() {

@@ -42,6 +42,8 @@ public:
 
     // The private folder that the last archive was unpacked into; empty when none was.
     const std::string& UnpackFolder() const { return unpackFolder; }
+    // Whether the last transfer's archive was unpacked whole.
+    bool Unpacked() const { return unpacked; }
     // Removes that folder with whatever it still holds.
     void DiscardUnpacked();
 
@@ -69,4 +71,5 @@ private:
     std::string errorText;
     std::unique_ptr<WHttp> http;   // the window's client, while the window is open
     std::string unpackFolder;
+    bool unpacked = false;   // every entry of the last archive was written
 };

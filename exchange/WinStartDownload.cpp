@@ -36,6 +36,15 @@ void ShowInvalidInformation(WWindow* owner) {
                "The downloaded information was not properly formatted. Please try again.", WMessageIcon::Stop);
 }
 
+// A downloaded archive that could not be unpacked whole, or held a file name that would reach
+// outside its folder: nothing of it is imported.
+void ShowUnpackFailed(WWindow* owner) {
+    MessageBox(owner, "Update download failed",
+               "The downloaded update could not be unpacked, so nothing was imported.\r\nPlease try again "
+               "later.",
+               WMessageIcon::Stop);
+}
+
 bool AskToReplace(WWindow* owner, const std::string& baseName) {
     return MessageBox(owner, "Update already exists",
                       FormatText("You have already downloaded the update '%s.kvo'\r\nin the past (the import "
@@ -84,8 +93,9 @@ void WinStart::DownloadFoodUpdate() {
     }
     const std::string archive = programFolder + ArchiveFileName;
     // What happened in the window is told there; the import below reports a missing file.
-    winDownloadFile->Open(this, site, ArchivePath, archive);
+    const bool fetched = winDownloadFile->Open(this, site, ArchivePath, archive);
     fs::remove(archive, error);
+    if (fetched && !winDownloadFile->Unpacked()) return ShowUnpackFailed(this);
     TakeUpdateFile(winDownloadFile->UnpackFolder(), updateFile);
     winDownloadFile->DiscardUnpacked();
     if (!ImportDatabase(updateFile)) return;

@@ -1,6 +1,7 @@
 // The unpacking exports, through the shared library as the program calls them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include "companion/Quorvel1.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TreeSnapshot.h"
 #include "tests/companion/ZipBuilder.h"
 
 namespace {
@@ -183,57 +185,125 @@ TEST_F(QVUnzipTest, ArchiveInflatingFarBeyondItsSizeIsStopped) {
   EXPECT_EQ(ListFolder(out_), Names{"first.bin"});
 }
 
-// Hostile names: whatever an entry's name, nothing is written outside the folder.
-struct HostileNameCase {
+// Entry names, in a sound archive and in one whose file comment runs past the end of the file,
+// unpacked into a folder two levels inside a sentinel folder that holds files of the names a
+// climbing entry would reach: nothing outside the folder may change, and every name that could
+// climb out, or whose entry cannot be read whole, refuses the whole archive.
+enum class Archive { kSound, kCommentPastEnd };
+
+struct NameCase {
   const char* caseName;
-  std::string entryName;
+  std::string entryName;  // a leading '@' stands for the sentinel folder's absolute path, '#' for NUL
+  Archive archive;
   int answer;
   Names written;
 };
 
-void PrintTo(const HostileNameCase& c, std::ostream* os) { *os << c.caseName; }
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.caseName; }
 
-class QVUnzipHostileNameTest : public QVUnzipTest, public ::testing::WithParamInterface<HostileNameCase> {};
+class QVUnzipNameTest : public ::testing::TestWithParam<NameCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(handle_, nullptr);
+    ASSERT_TRUE(std::filesystem::create_directories(out_));
+    for (const std::string& file : {sentinel_ + "/x", up_ + "/x", sentinel_ + "/Kestavo.db",
+                                    sentinel_ + "/libQuorvel1.so"})
+      ASSERT_TRUE(WriteFileText(file, "sentinel"));
+  }
+  void TearDown() override { QVDone(handle_); }
 
-TEST_P(QVUnzipHostileNameTest, NothingLandsOutsideTheFolder) {
-  const HostileNameCase& c = GetParam();
-  const std::string inner = out_ + "/a/b";
-  ASSERT_EQ(system(("mkdir -p '" + inner + "'").c_str()), 0);
-  ASSERT_TRUE(WriteZip(zip_, {{.name = c.entryName, .data = "payload"}}));
-  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), inner.c_str()), c.answer);
-  EXPECT_EQ(ListFolder(inner), c.written);
-  EXPECT_EQ(ListFolder(temp_.Path()), (Names{"kvoupdate.zip", "out"}));
-  EXPECT_EQ(ListFolder(out_), Names{"a"});
-  EXPECT_EQ(ListFolder(out_ + "/a"), Names{"b"});
-  for (const std::string& name : c.written) EXPECT_EQ(ReadFileText(inner + "/" + name), "payload");
+  std::string EntryName() const {
+    const std::string& name = GetParam().entryName;
+    return !name.empty() && name[0] == '@' ? sentinel_ + name.substr(1) : name;
+  }
+
+  TempFolder temp_;
+  const std::string zip_ = temp_ / "kvoupdate.zip";
+  const std::string sentinel_ = temp_ / "sentinel";
+  const std::string up_ = sentinel_ + "/up";
+  const std::string out_ = up_ + "/out";
+  QVHandle handle_ = QVInit();
+};
+
+TEST_P(QVUnzipNameTest, NothingOutsideTheFolderChanges) {
+  const NameCase& c = GetParam();
+  ASSERT_TRUE(WriteZip(zip_, {{.name = EntryName(), .data = "payload"}}));
+  if (c.archive == Archive::kCommentPastEnd) ASSERT_TRUE(SetCommentLengthPastEnd(zip_));
+  const std::string name = EntryName();
+  if (name.find('#') != std::string::npos) {
+    std::string withNul = name;
+    std::replace(withNul.begin(), withNul.end(), '#', '\0');
+    ASSERT_TRUE(ReplaceInZip(zip_, name, withNul));
+  }
+  const auto before = TreeSnapshot(sentinel_, out_);
+  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), out_.c_str()), c.answer);
+  EXPECT_EQ(TreeSnapshot(sentinel_, out_), before);
+  EXPECT_EQ(ListFolder(out_), c.written);
+  for (const std::string& name : c.written) EXPECT_EQ(ReadFileText(out_ + "/" + name), "payload");
 }
 
+constexpr Archive kSound = Archive::kSound;
+constexpr Archive kBroken = Archive::kCommentPastEnd;
+
 INSTANTIATE_TEST_SUITE_P(
-    Names, QVUnzipHostileNameTest,
+    Names, QVUnzipNameTest,
     ::testing::Values(
-        HostileNameCase{"ParentSlash", "../evil.kvo", 1, {"evil.kvo"}},
-        HostileNameCase{"ParentBackslash", "..\\evil.kvo", 1, {"evil.kvo"}},
-        HostileNameCase{"ParentsDeep", "../../../../../../tmp/evil.kvo", 1, {"evil.kvo"}},
-        HostileNameCase{"AbsoluteSlash", "/abs/evil.kvo", 1, {"evil.kvo"}},
-        HostileNameCase{"AbsoluteBackslash", "\\abs\\evil.kvo", 1, {"evil.kvo"}},
-        HostileNameCase{"DriveBackslash", "C:\\evil.kvo", 1, {"evil.kvo"}},
-        HostileNameCase{"DriveRelative", "C:evil.kvo", 1, {"C:evil.kvo"}},
-        HostileNameCase{"ControlInDroppedFolder", "bad\x01/evil.kvo", 1, {"evil.kvo"}},
-        HostileNameCase{"ParentFolderEntry", "../", 1, {}},
-        HostileNameCase{"Empty", "", 0, {}},
-        HostileNameCase{"Dot", ".", 0, {}},
-        HostileNameCase{"DotDot", "..", 0, {}},
-        HostileNameCase{"EndsInDotDotSlash", "x/..", 0, {}},
-        HostileNameCase{"EndsInDotDotBackslash", "x\\..", 0, {}},
-        HostileNameCase{"EndsInDot", "x/.", 0, {}},
-        HostileNameCase{"ControlCharacter", "evil\x01.kvo", 0, {}},
-        HostileNameCase{"Tab", "evil\t.kvo", 0, {}},
-        HostileNameCase{"LineFeed", "evil\n.kvo", 0, {}},
-        HostileNameCase{"Escape", "\x1b[2Jevil.kvo", 0, {}},
-        HostileNameCase{"Delete", "evil\x7f.kvo", 0, {}},
-        HostileNameCase{"LongerThanNameBuffer", std::string(300, 'n'), 0, {}},
-        HostileNameCase{"FolderPartCutByNameBuffer", std::string(258, 'd') + "/evil.kvo", 0, {}}),
+        NameCase{"Plain", "food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"InFolderSlash", "data/food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"InFolderBackslash", "data\\food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"InFoldersBothSeparators", "data\\sub/food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"FolderEntry", "data/", kSound, 1, {}},
+        NameCase{"ClimbOne", "../x", kSound, 0, {}},
+        NameCase{"ClimbTwo", "../../x", kSound, 0, {}},
+        NameCase{"ClimbMixed", "a\\..\\../x", kSound, 0, {}},
+        NameCase{"ClimbBackslash", "..\\x", kSound, 0, {}},
+        NameCase{"ClimbBothSeparators", "a/..\\..\\x", kSound, 0, {}},
+        NameCase{"ClimbDeep", "../../../../../../tmp/x", kSound, 0, {}},
+        NameCase{"ClimbFolderEntry", "../", kSound, 0, {}},
+        NameCase{"ClimbToTheDatabase", "../../Kestavo.db", kSound, 0, {}},
+        NameCase{"AbsoluteSlash", "@/x", kSound, 0, {}},
+        NameCase{"AbsoluteBackslash", "\\x", kSound, 0, {}},
+        NameCase{"DriveBackslash", "C:\\x", kSound, 0, {}},
+        NameCase{"DriveSlash", "C:/x", kSound, 0, {}},
+        NameCase{"DriveRelative", "C:x", kSound, 0, {}},
+        NameCase{"DoubleSeparator", "data//food.kvo", kSound, 0, {}},
+        NameCase{"DotFolder", "./food.kvo", kSound, 0, {}},
+        NameCase{"Empty", "", kSound, 0, {}},
+        NameCase{"Dot", ".", kSound, 0, {}},
+        NameCase{"DotDot", "..", kSound, 0, {}},
+        NameCase{"EndsInDotDotSlash", "x/..", kSound, 0, {}},
+        NameCase{"EndsInDotDotBackslash", "x\\..", kSound, 0, {}},
+        NameCase{"EndsInDot", "x/.", kSound, 0, {}},
+        NameCase{"ControlCharacter", "evil\x01.kvo", kSound, 0, {}},
+        NameCase{"ControlInDroppedFolder", "bad\x01/evil.kvo", kSound, 0, {}},
+        NameCase{"Tab", "evil\t.kvo", kSound, 0, {}},
+        NameCase{"LineFeed", "evil\n.kvo", kSound, 0, {}},
+        NameCase{"Escape", "\x1b[2Jevil.kvo", kSound, 0, {}},
+        NameCase{"Delete", "evil\x7f.kvo", kSound, 0, {}},
+        NameCase{"Nul", "food.kvo#../x", kSound, 0, {}},
+        NameCase{"NulInDroppedFolder", "da#ta/food.kvo", kSound, 0, {}},
+        NameCase{"LongerThanNameBuffer", std::string(300, 'n'), kSound, 0, {}},
+        NameCase{"FolderPartCutByNameBuffer", std::string(258, 'd') + "/evil.kvo", kSound, 0, {}},
+        NameCase{"PlainCommentPastEnd", "food.kvo", kBroken, 0, {}},
+        NameCase{"ClimbOneCommentPastEnd", "../x", kBroken, 0, {}},
+        NameCase{"ClimbTwoCommentPastEnd", "../../x", kBroken, 0, {}},
+        NameCase{"ClimbMixedCommentPastEnd", "a\\..\\../x", kBroken, 0, {}},
+        NameCase{"ClimbBackslashCommentPastEnd", "..\\x", kBroken, 0, {}},
+        NameCase{"ClimbBothSeparatorsCommentPastEnd", "a/..\\..\\x", kBroken, 0, {}},
+        NameCase{"ClimbToTheDatabaseCommentPastEnd", "../../Kestavo.db", kBroken, 0, {}},
+        NameCase{"AbsoluteSlashCommentPastEnd", "@/x", kBroken, 0, {}},
+        NameCase{"AbsoluteBackslashCommentPastEnd", "\\x", kBroken, 0, {}}),
     [](const auto& info) { return std::string(info.param.caseName); });
+
+// A refused entry ends the unpacking there: the sound entry before it stays, none after it is
+// written.
+TEST_F(QVUnzipTest, AClimbingEntryStopsTheUnpacking) {
+  EXPECT_EQ(Unzip({{.name = "before.kvo", .data = "fine"}, {.name = "../x", .data = "payload"},
+                   {.name = "after.kvo", .data = "fine"}}),
+            0);
+  EXPECT_EQ(ListFolder(out_), Names{"before.kvo"});
+  EXPECT_EQ(ListFolder(temp_.Path()), (Names{"kvoupdate.zip", "out"}));
+}
 
 // Whatever stands at the target path is replaced, never written through.
 struct StandingCase {

@@ -1,5 +1,8 @@
 #include "tests/companion/ZipBuilder.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <zip.h>
 #include <zlib.h>
 
@@ -51,4 +54,42 @@ uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int sec
   const uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | (month << 5) | day);
   const uint32_t time = static_cast<uint32_t>((hour << 11) | (minute << 5) | (second / 2));
   return (date << 16) | time;
+}
+
+namespace {
+
+bool ReadBytes(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  return static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) && out.flush();
+}
+
+}  // namespace
+
+bool SetCommentLengthPastEnd(const std::string& path) {
+  std::string bytes;
+  if (!ReadBytes(path, bytes)) return false;
+  const size_t header = bytes.rfind(std::string("PK\x01\x02", 4));
+  constexpr size_t kCommentLengthOffset = 32;
+  if (header == std::string::npos || header + kCommentLengthOffset + 2 > bytes.size()) return false;
+  bytes[header + kCommentLengthOffset] = '\xff';
+  bytes[header + kCommentLengthOffset + 1] = '\xff';
+  return WriteBytes(path, bytes);
+}
+
+bool ReplaceInZip(const std::string& path, const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (from.empty() || from.size() != to.size() || !ReadBytes(path, bytes)) return false;
+  bool found = false;
+  for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+    bytes.replace(at, from.size(), to);
+    found = true;
+  }
+  return found && WriteBytes(path, bytes);
 }

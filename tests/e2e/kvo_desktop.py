@@ -759,6 +759,16 @@ def enabled(node):
     return node.getState().contains(pyatspi.STATE_ENABLED)
 
 
+def started(desktop):
+    """Waits until the start-up has run to its end: the options file is written and the
+    commands are on."""
+    main = desktop.window("Kestavo")
+    wait_for("the options file", lambda: os.path.exists(desktop.path("kvo.dat")))
+    add = desktop.control(main, "push button", "Add...")
+    wait_for("the commands on", lambda: enabled(add))
+    return main
+
+
 def has_focus(node):
     import pyatspi
     return node.getState().contains(pyatspi.STATE_FOCUSED)

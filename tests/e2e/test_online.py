@@ -2,6 +2,7 @@
 server on a free local port, and File > Upload your food database... against a local FTP
 server, with the browser of the private desktop recording the notice page it is given."""
 import ctypes
+import hashlib
 import os
 import shutil
 import signal
@@ -11,7 +12,7 @@ import tempfile
 import unittest
 import zipfile
 
-from kvo_desktop import PR_SET_PDEATHSIG, Desktop, end_with_the_test, find_all, wait_for
+from kvo_desktop import PR_SET_PDEATHSIG, Desktop, end_with_the_test, find_all, started, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FOLDER_SERVER = os.path.join(HERE, "..", "platform", "net", "folder_http_server.py")
@@ -69,14 +70,54 @@ class LocalServer:
         shutil.rmtree(self.folder)
 
 
-def write_update_site(site):
+def write_update_site(site, entries):
+    """The information file and the archive of the entries (name, bytes, compression); answers
+    the archive's path."""
     os.makedirs(os.path.join(site, "KVOUpdate"))
     with open(os.path.join(site, "KVOUpdate", "kvoupdate_info.txt"), "w", newline="") as f:
         f.write("version: 302\r\nfood_2004\r\n")
-    with zipfile.ZipFile(os.path.join(site, "KVOUpdate", "kvoupdate.zip"), "w") as archive:
-        archive.writestr("food_2004.kvo", FOOD_ROWS, compress_type=zipfile.ZIP_DEFLATED)
-        # Stored noise, so that the transfer lasts a few seconds at the server's pace.
-        archive.writestr("pictures.bin", os.urandom(300000), compress_type=zipfile.ZIP_STORED)
+    path = os.path.join(site, "KVOUpdate", "kvoupdate.zip")
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, data, compression in entries:
+            archive.writestr(name, data, compress_type=compression)
+    return path
+
+
+def write_good_update_site(site):
+    write_update_site(site, [("food_2004.kvo", FOOD_ROWS, zipfile.ZIP_DEFLATED),
+                             # Stored noise, so that the transfer lasts a few seconds at the server's pace.
+                             ("pictures.bin", os.urandom(300000), zipfile.ZIP_STORED)])
+
+
+def write_hostile_update_site(site):
+    """An update whose archive also names the database and the companion library one folder up,
+    and whose last entry's file comment runs past the end of the file (0xFFFF bytes long)."""
+    path = write_update_site(site, [("food_2004.kvo", FOOD_ROWS, zipfile.ZIP_DEFLATED),
+                                    ("../Kestavo.db", b"not a database", zipfile.ZIP_STORED),
+                                    ("../libQuorvel1.so", b"not a library", zipfile.ZIP_STORED)])
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    last = data.rfind(b"PK\x01\x02")
+    data[last + 32:last + 34] = b"\xff\xff"
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def folder_contents(folder):
+    """Every file, folder and link below the folder, with the bytes of each file."""
+    contents = {}
+    for parent, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(parent, name)
+            relative = os.path.relpath(path, folder)
+            if os.path.islink(path):
+                contents[relative] = "link to " + os.readlink(path)
+            elif os.path.isdir(path):
+                contents[relative] = "folder"
+            else:
+                with open(path, "rb") as f:
+                    contents[relative] = hashlib.sha256(f.read()).hexdigest()
+    return contents
 
 
 def register_browser(home, record):
@@ -94,32 +135,56 @@ def register_browser(home, record):
 
 
 class DownloadFoodUpdateTest(unittest.TestCase):
+    def setUp(self):
+        self.server = LocalServer("kvo-site-", lambda port, site: ["/usr/bin/python3", FOLDER_SERVER,
+                                                                   str(port), site, "30000"])
+        self.addCleanup(self.server.stop)
+
+    def point_at_the_server(self, program_dir):
+        with open(os.path.join(program_dir, "kvo_online.conf"), "w") as f:
+            f.write(f"web_host = 127.0.0.1\nweb_port = {self.server.port}\n")
+
     def test_the_update_from_the_local_web_server_is_imported(self):
-        server = LocalServer("kvo-site-", lambda port, site: ["/usr/bin/python3", FOLDER_SERVER,
-                                                              str(port), site, "30000"])
+        write_good_update_site(self.server.folder)
+        with Desktop(prepare=self.point_at_the_server) as desktop:
+            desktop.window("Kestavo")
+            desktop.menu("File", "Download database update...")
+            desktop.answer("Download food update", "OK", "try to download and install")
+            window = desktop.window("Downloading file...")
+            wait_for("progress in the download window",
+                     lambda: any(label.name.endswith(" K") and label.name != "0 K"
+                                 for label in find_all(window, "label")))
+            desktop.keep_screenshot("download window")
+            desktop.answer("Food update successful", "OK", "food_2004.kvo")
+            self.assertEqual(sorted(desktop.rows("select name from Ingredients")),
+                             [("Dried apricots",), ("Powdered milk",), ("Trail oats",)])
+            self.assertTrue(os.path.exists(desktop.path("food_2004.kvo")))
+            self.assertFalse(os.path.exists(desktop.path("jnk.zip")))
 
-        def prepare(program_dir):
-            with open(os.path.join(program_dir, "kvo_online.conf"), "w") as f:
-                f.write(f"web_host = 127.0.0.1\nweb_port = {server.port}\n")
+    def test_an_archive_that_names_files_outside_its_folder_changes_nothing(self):
+        write_hostile_update_site(self.server.folder)
+        with Desktop(prepare=self.point_at_the_server) as desktop:
+            started(desktop)
+            before = folder_contents(desktop.program_dir)
+            ingredients = sorted(desktop.rows("select name from Ingredients"))
+            desktop.menu("File", "Download database update...")
+            desktop.answer("Download food update", "OK", "try to download and install")
+            text = desktop.answer("Update download failed", "OK", "could not be unpacked")
+            self.assertEqual(text, "The downloaded update could not be unpacked, so nothing was imported. "
+                                   "Please try again later.")
+            desktop.no_window("Downloading file...")
+            self.assertEqual(folder_contents(desktop.program_dir), before)
+            self.assertEqual(sorted(desktop.rows("select name from Ingredients")), ingredients)
+            self.assertTrue(desktop.running())
+            desktop.menu("File", "Exit")
+            self.assertEqual(desktop.wait_for_exit(), 0)
 
-        try:
-            write_update_site(server.folder)
-            with Desktop(prepare=prepare) as desktop:
-                desktop.window("Kestavo")
-                desktop.menu("File", "Download database update...")
-                desktop.answer("Download food update", "OK", "try to download and install")
-                window = desktop.window("Downloading file...")
-                wait_for("progress in the download window",
-                         lambda: any(label.name.endswith(" K") and label.name != "0 K"
-                                     for label in find_all(window, "label")))
-                desktop.keep_screenshot("download window")
-                desktop.answer("Food update successful", "OK", "food_2004.kvo")
-                self.assertEqual(sorted(desktop.rows("select name from Ingredients")),
-                                 [("Dried apricots",), ("Powdered milk",), ("Trail oats",)])
-                self.assertTrue(os.path.exists(desktop.path("food_2004.kvo")))
-                self.assertFalse(os.path.exists(desktop.path("jnk.zip")))
-        finally:
-            server.stop()
+            again = desktop.another_copy()
+            started(again)
+            self.assertFalse(any(w.name == "Startup Error" for w in again.windows()))
+            self.assertEqual(sorted(again.rows("select name from Ingredients")), ingredients)
+            again.menu("File", "Exit")
+            self.assertEqual(again.wait_for_exit(), 0)
 
 
 class UploadFoodDataTest(unittest.TestCase):

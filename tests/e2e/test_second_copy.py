@@ -3,19 +3,9 @@ anything, and a copy that was killed keeps nobody out."""
 import os
 import unittest
 
-from kvo_desktop import Desktop, enabled, file_digest, wait_for
+from kvo_desktop import Desktop, file_digest, started
 
 STARTUP_ERROR = "Startup Error"
-
-
-def started(desktop):
-    """Waits until the start-up has run to its end: the options file is written and the
-    commands are on."""
-    main = desktop.window("Kestavo")
-    wait_for("the options file", lambda: os.path.exists(desktop.path("kvo.dat")))
-    add = desktop.control(main, "push button", "Add...")
-    wait_for("the commands on", lambda: enabled(add))
-    return main
 
 
 def what_the_program_keeps(desktop):

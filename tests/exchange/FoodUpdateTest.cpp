@@ -23,6 +23,7 @@
 #include "tests/support/FileText.h"
 #include "tests/support/LeaveForm.h"
 #include "tests/support/StrictModalForms.h"
+#include "tests/support/TreeSnapshot.h"
 
 namespace fs = std::filesystem;
 
@@ -307,8 +308,7 @@ TEST_F(FoodUpdateTest, AnArchiveCannotReplaceTheDatabaseOrTheProgramsFiles) {
     WriteArchive({{"Kestavo.db", "not a database"},
                   {"KestavoEmpty.db", "not a template"},
                   {"lib/libQuorvel1.so", "not a library"},
-                  {"food_2004.kvo", FoodRows()},
-                  {"../outside", "not a program"}});
+                  {"food_2004.kvo", FoodRows()}});
     const std::string emptyTemplate = ReadFileText(Program("KestavoEmpty.db"));
     std::vector<std::string> before = ListFolder(program);
     ExpectDownloadWindow();
@@ -321,8 +321,48 @@ TEST_F(FoodUpdateTest, AnArchiveCannotReplaceTheDatabaseOrTheProgramsFiles) {
     before.push_back("tmp.db");   // the import's safety copy
     std::sort(before.begin(), before.end());
     EXPECT_EQ(ListFolder(program), before);
-    EXPECT_FALSE(fs::exists(program.parent_path() / "outside"));
 }
+
+// An archive that names a file outside its folder, or whose entries cannot be read whole, is
+// refused: the program folder stays as it was to the byte, the user is told, nothing is imported.
+struct HostileArchiveCase {
+    const char* label;
+    std::vector<std::string> names;
+    bool commentPastEnd;
+};
+void PrintTo(const HostileArchiveCase& c, std::ostream* os) { *os << c.label; }
+
+class HostileArchiveTest : public FoodUpdateTest, public testing::WithParamInterface<HostileArchiveCase> {};
+
+TEST_P(HostileArchiveTest, IsRefusedAndChangesNothing) {
+    LocalHttpServer server(site.Path());
+    PointAt(server.Port());
+    WriteInfo(GoodInfo);
+    std::vector<ZipEntrySpec> entries = {{"food_2004.kvo", FoodRows()}};
+    for (const std::string& name : GetParam().names) entries.push_back({name, "not ours", 0x56cf7000, true});
+    WriteArchive(entries);
+    if (GetParam().commentPastEnd) ASSERT_TRUE(SetCommentLengthPastEnd(Remote("kvoupdate.zip").string()));
+    ASSERT_TRUE(WriteFileText(Program("libQuorvel1.so"), "the companion library"));
+    const auto before = TreeSnapshot(program);
+    const std::vector<std::string> beside = ListFolder(program.parent_path());
+    ExpectDownloadWindow();
+    RunUpdate();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Download food update", "Update download failed"}));
+    EXPECT_EQ(LastText(), "The downloaded update could not be unpacked, so nothing was imported.\r\nPlease try "
+                          "again later.");
+    EXPECT_EQ(prompter.Messages().back().icon, WMessageIcon::Stop);
+    EXPECT_EQ(TreeSnapshot(program), before);
+    EXPECT_EQ(ListFolder(program.parent_path()), beside);
+    EXPECT_EQ(Count("select count(*) from Ingredients where name in ('Trail oats', 'Dried apricots')"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, HostileArchiveTest,
+    testing::Values(HostileArchiveCase{"ClimbingNames", {"../Kestavo.db", "../libQuorvel1.so"}, false},
+                    HostileArchiveCase{"ClimbingNamesCommentPastEnd", {"../Kestavo.db", "../libQuorvel1.so"}, true},
+                    HostileArchiveCase{"ClimbingMixedSeparators", {"a\\..\\../Kestavo.db"}, true},
+                    HostileArchiveCase{"SoundNamesCommentPastEnd", {"pictures.bin"}, true}),
+    [](const testing::TestParamInfo<HostileArchiveCase>& info) { return std::string(info.param.label); });
 
 class CancelDownloadTest : public FoodUpdateTest, public testing::WithParamInterface<Leave> {};
 

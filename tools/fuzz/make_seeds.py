@@ -17,3 +17,26 @@ archive("empty.zip", [])
 archive("food.zip", [("data/", b""), ("data/food.kvo", b"kvo_1_0:\r\nload_version: 103\r\n" * 8)])
 archive("stored.zip", [("a.txt", b"first"), ("b/a.txt", b"second")], zipfile.ZIP_STORED)
 archive("names.zip", [("../up.txt", b"u"), ("..\\back.txt", b"b"), ("/abs.txt", b"a"), ("x/..", b"d")])
+
+
+def comment_past_end(name):
+    """The archive's last central-directory entry gives a file-comment length (0xFFFF) that runs
+    past the end of the file."""
+    path = os.path.join(folder, name)
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    header = data.rfind(b"PK\x01\x02")
+    data[header + 32:header + 34] = b"\xff\xff"
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# The climbing names, alone in a sound archive and in one whose comment runs past its end.
+for label, name in [("up1", "../x"), ("up2", "../../x"), ("mixed", "a\\..\\../x"), ("abs", "/tmp/x"),
+                    ("drive", "C:\\x"), ("both", "a/..\\..\\x"), ("db", "../Kestavo.db"),
+                    ("lib", "../libQuorvel1.so")]:
+    archive("climb-%s.zip" % label, [(name, b"payload")], zipfile.ZIP_STORED)
+    archive("climb-%s-broken.zip" % label, [(name, b"payload")], zipfile.ZIP_STORED)
+    comment_past_end("climb-%s-broken.zip" % label)
+archive("sound-broken.zip", [("food.kvo", b"payload")], zipfile.ZIP_STORED)
+comment_past_end("sound-broken.zip")

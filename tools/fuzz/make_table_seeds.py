@@ -24,3 +24,11 @@ write("food.kvo", head + [b"table: Ingredients", b"rows_start: id, name"] + row 
 write("skipped.kvo", head + [b"table: Trips", b"rows_start: id"] + row + [b"rows_end:", b"kvo_end:"], b"\n")
 write("cut.kvo", head + [b"table: Courses", b"rows_start: id"] + row[:4], b"\r")
 write("empty.kvo", [b""])
+# Values at the edges of what the writer must carry back: a text with line breaks (scrambled), an
+# integer beyond 32 bits, numbers with more decimals than the writer keeps, an empty integer, a
+# text that starts with blanks and binary bytes with zeros; in a table of an even name's length,
+# which the fuzzer reads rather than skips.
+edges = [b"row_start:", scrambled(b"col_val_str: first\r\nsecond"), b"col_val_int: 9007199254740993",
+         b"col_val_int: -2147483649", b"col_val_double: 2.71828", b"col_val_double: -0.00004", b"col_val_int:",
+         b"col_val_str:   three blanks", scrambled(b"col_val_binary:\x00\x01\r\x00"), b"row_end:"]
+write("edges.kvo", head + [b"table: Guests", b"rows_start: id, name"] + edges + [b"rows_end:", b"kvo_end:"])
