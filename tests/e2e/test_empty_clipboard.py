@@ -1,27 +1,17 @@
 """A paste with nothing copied and nothing selected, as after a fresh login: Ctrl+V, Shift+Insert
 and a middle click in a Notes window leave the typed note as it was, and OK stores it."""
-import contextlib
-import os
-import sqlite3
 import unittest
 
 from kvo_desktop import Desktop, has_focus, text_of, wait_for
+from test_catalogue_editors import INGREDIENTS, INGREDIENTS_BUTTON, add_rice_and_salami
 
-INGREDIENTS_BUTTON = "Click this to view and edit the available ingredients"
-INGREDIENTS = "Edit Ingredients"
 NOTES = "Notes for 'Rice'"
 NOTES_BOX = "Enter any arbitrary information you want to save with this item:"
 
 
-def add_rice(program_dir):
-    with contextlib.closing(sqlite3.connect(os.path.join(program_dir, "Kestavo.db"))) as db:
-        db.execute("insert into Ingredients( id, name, def_measure ) values( 1, 'Rice', 10 )")
-        db.commit()
-
-
 class EmptyClipboardTest(unittest.TestCase):
     def test_pasting_nothing_into_an_ingredients_notes_keeps_the_typed_note(self):
-        with Desktop(prepare=add_rice) as desktop:
+        with Desktop(prepare=add_rice_and_salami) as desktop:
             main = desktop.window("Kestavo")
             desktop.press(main, INGREDIENTS_BUTTON)
             ingredients = desktop.window(INGREDIENTS)
@@ -39,8 +29,8 @@ class EmptyClipboardTest(unittest.TestCase):
                      lambda: text_of(box) == "Soak overnight, then boil")
             desktop.press(notes, "OK")
             desktop.no_window(NOTES)
-            self.assertEqual(desktop.rows("select notes from Ingredients where id = 1"),
-                             [("Soak overnight, then boil",)])
+            self.assertEqual(desktop.rows("select name, notes from Ingredients order by name"),
+                             [("Rice", "Soak overnight, then boil"), ("Salami", None)])
             desktop.press(ingredients, "Close")
             desktop.no_window(INGREDIENTS)
             desktop.menu("File", "Exit")
