@@ -8,14 +8,20 @@ function(kvo_add_subfolders)
   endforeach()
 endfunction()
 
-# kvo_add_test(NAME name SOURCES ... LIBS ...): a GoogleTest executable whose tests
-# each run in a process of their own (the ODBC driver manager caches ini look-ups
-# within a process), offscreen, with a private runtime folder.
+# kvo_add_test(NAME name [ON_X_DISPLAY] SOURCES ... LIBS ...): a GoogleTest executable whose
+# tests each run in a process of their own (the ODBC driver manager caches ini look-ups
+# within a process), offscreen, with a private runtime folder. ON_X_DISPLAY: each on an X
+# display of its own instead (Xvfb), for what only a real X server has.
 function(kvo_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "ON_X_DISPLAY" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(T_ON_X_DISPLAY)
+    # The discovery and every test run through the launcher (the emulator of the test runner).
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+      "/usr/bin/python3;${PROJECT_SOURCE_DIR}/tests/support/on_private_display.py")
+  endif()
   # gtest_discover_tests hands PROPERTIES on as text, so the list separator must be escaped.
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60

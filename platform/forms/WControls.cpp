@@ -94,7 +94,7 @@ WTextBox::WTextBox(WForm* form, const std::string& name, QLineEdit* line)
     ConnectSignals();
 }
 
-WTextBox::WTextBox(WForm* form, const std::string& name, QPlainTextEdit* multi)
+WTextBox::WTextBox(WForm* form, const std::string& name, WPlainTextEdit* multi)
     : WWindow(multi, form, name), multi_(multi) {
     multi_->setTabChangesFocus(true);
     ConnectSignals();

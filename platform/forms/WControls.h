@@ -4,11 +4,11 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <string>
 #include <vector>
 
+#include "platform/forms/WPlainTextEdit.h"
 #include "platform/forms/WWindow.h"
 
 class WLabel : public WWindow {
@@ -64,14 +64,14 @@ private:
 };
 using WOptionButton = WCheckBox;
 
-// A text box, single-line (QLineEdit) or multi-line (QPlainTextEdit). ChangeEvent when the text
+// A text box, single-line (QLineEdit) or multi-line (WPlainTextEdit). ChangeEvent when the text
 // changes, whether typed or set. The length limit holds for typed and pasted text; a longer text
 // set by the program stays whole. A multi-line box reads back the line breaks it was given.
 class WTextBox : public WWindow {
     Q_OBJECT
 public:
     WTextBox(WForm* form, const std::string& name, QLineEdit* line);
-    WTextBox(WForm* form, const std::string& name, QPlainTextEdit* multi);
+    WTextBox(WForm* form, const std::string& name, WPlainTextEdit* multi);
 
     void SetText(const std::string& text) override;
     std::string GetText() const override;
@@ -95,7 +95,7 @@ private:
     void EnforceLimit(int position, int removed, int added);
 
     QLineEdit* line_ = nullptr;
-    QPlainTextEdit* multi_ = nullptr;
+    WPlainTextEdit* multi_ = nullptr;
     int maxLength_ = 0;
     bool limiting_ = false;
     bool crlf_ = false;   // the text was given with "\r\n" line breaks

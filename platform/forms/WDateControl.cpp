@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDate>
 #include <QKeyEvent>
 #include <algorithm>
@@ -48,22 +49,51 @@ WDateControl::WDateControl(WForm* form, const std::string& name)
         const QDate chosen = calendar_->selectedDate();
         if (chosen.year() == year && chosen.month() == month) return;
         const int day = std::min(chosen.day(), QDate(year, month, 1).daysInMonth());
-        calendar_->setSelectedDate(QDate(year, month, day));
+        Select(QDate(year, month, day));
     });
     // The day grid takes Enter as its own "date chosen" and keeps it from the dialog.
     if (QWidget* days = calendar_->focusProxy()) days->installEventFilter(this);
 }
 
-WDateControl::~WDateControl() { delete calendar_; }
+WDateControl::~WDateControl() {
+    {
+        // What was typed is applied, so that the calendar's editor is not left behind (it owns
+        // memory that only its own end gives back); nobody is told of a change any more.
+        const QSignalBlocker quiet(calendar_);
+        TakeTypedDate();
+    }
+    delete calendar_;
+}
+
+// The calendar's date editor watches its day grid for keys, applies the typed date on Enter
+// (then ends), and otherwise only after a pause. An Enter of our own hands it over now; with no
+// date being typed the grid merely reports the date as chosen, which nobody here listens to.
+void WDateControl::TakeTypedDate() const {
+    QWidget* days = calendar_->focusProxy();
+    if (!days || takingTypedDate_) return;
+    takingTypedDate_ = true;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(days, &enter);
+    takingTypedDate_ = false;
+}
 
 void WDateControl::SetProperty(int dispatchId, std::int16_t value) {
     const QDate date = WithPart(calendar_->selectedDate(), dispatchId, value);
     if (!date.isValid()) return;
     const QSignalBlocker quiet(calendar_);   // a set value is not the user's pick
-    calendar_->setSelectedDate(date);
+    Select(date);
+}
+
+// Selects the date as a click on the day grid does, so that a date typed next starts from it:
+// QCalendarWidget::setSelectedDate leaves the calendar's date editor at the date it had before
+// (today's month, at first), and a typed day then lands in that month.
+void WDateControl::Select(const QDate& date) {
+    if (!QMetaObject::invokeMethod(calendar_, "_q_slotChangeDate", Qt::DirectConnection, Q_ARG(QDate, date)))
+        calendar_->setSelectedDate(date);
 }
 
 std::int16_t WDateControl::GetProperty(int dispatchId) const {
+    TakeTypedDate();
     const QDate date = calendar_->selectedDate();
     switch (dispatchId) {
     case YearProperty: return static_cast<std::int16_t>(date.year());
@@ -74,10 +104,11 @@ std::int16_t WDateControl::GetProperty(int dispatchId) const {
 }
 
 bool WDateControl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched == calendar_->focusProxy()) {
+    if (event->type() == QEvent::KeyPress && watched == calendar_->focusProxy() && !takingTypedDate_) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         WCommandButton* ok = GetForm() ? GetForm()->GetDefaultButton() : nullptr;
         if (ok && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            TakeTypedDate();
             ok->Click();
             return true;
         }

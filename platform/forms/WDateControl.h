@@ -5,6 +5,10 @@
 // 12 the month (1-12), 13 the year. ChangeEvent when the user picks another date; turning the
 // calendar's page to another month or year picks the same day there. Enter on its day grid
 // presses the form's default button, as Enter does over the form's other controls.
+//
+// A date typed on the day grid (digits open the calendar's own small date editor) counts at
+// once: the calendar would only take it after a pause, so Enter, a read of a property (the OK
+// button's) and the control's end each take what is typed first.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +16,7 @@
 #include "platform/forms/WWindow.h"
 
 class QCalendarWidget;
+class QDate;
 
 class WDateControl : public WWindow {
     Q_OBJECT
@@ -43,5 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Select(const QDate& date);
+    void TakeTypedDate() const;
+
     QCalendarWidget* calendar_;
+    mutable bool takingTypedDate_ = false;
 };

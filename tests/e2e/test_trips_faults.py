@@ -29,6 +29,9 @@ def open_trip_editor(desktop, name):
     return trips, desktop.window("Edit Trip")
 
 
+WIZARD_DETAILS = "Trip Wizard: details (step 1 of 3)"
+
+
 class DatePickerKeyboardTest(unittest.TestCase):
     def test_enter_on_the_calendar_takes_the_date_picked_with_the_arrow_keys(self):
         with Desktop(prepare=add_two_trips, fake_time=FAKE_NOW) as desktop:
@@ -79,6 +82,40 @@ class DatePickerKeyboardTest(unittest.TestCase):
             desktop.press(details, "Cancel")
             desktop.no_window("Trip Wizard: details (step 1 of 3)")
             self.assertEqual(desktop.rows("select count(*) from Trips"), [(0,)])
+
+
+class TypedDateTest(unittest.TestCase):
+    """A day typed on the wizard's calendar counts however fast Enter or OK follows: the calendar
+    applies a typed date only after a pause of its own, and the trip kept today's date."""
+
+    def test_a_day_typed_then_enter_at_once_is_the_trips_date(self):
+        self.type_the_sixth_and(lambda desktop, ok: desktop.keys("Return"))
+
+    def test_a_day_typed_then_ok_at_once_is_the_trips_date(self):
+        self.type_the_sixth_and(lambda desktop, ok: desktop.click(ok))
+
+    def type_the_sixth_and(self, finish):
+        with Desktop(fake_time=FAKE_NOW) as desktop:
+            main = desktop.window("Kestavo")
+            desktop.press(main, "Add...")
+            details = desktop.window(WIZARD_DETAILS)
+            desktop.fill(desktop.control(details, "text", "Name:"), "Sixth")
+            desktop.press(details, "Date:")
+            picker = desktop.window("Date Picker")
+            ok = desktop.control(picker, "push button", "OK")
+            desktop.activate(picker)
+            desktop.type_text("6")
+            finish(desktop, ok)
+            desktop.no_window("Date Picker", timeout=10)
+            date = desktop.control(details, "text", "The date of this trip")
+            wait_for("the typed day on the page", lambda: text_of(date) == "July 6, 2024")
+            desktop.press(details, "OK")
+            travellers = desktop.window("Trip Wizard: travelers (step 2 of 3)")
+            self.assertEqual(desktop.rows("select name, trip_date from Trips"), [("Sixth", "2024-07-06")])
+            desktop.press(travellers, "Cancel")
+            desktop.no_window("Trip Wizard: travelers (step 2 of 3)")
+            desktop.menu("File", "Exit")
+            self.assertEqual(desktop.wait_for_exit(), 0)
 
 
 def focused_control(desktop, window):

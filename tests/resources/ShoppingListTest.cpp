@@ -162,6 +162,48 @@ TEST_F(ShoppingListWarningTest, AnotherTripsStopsCountNothing) {
     EXPECT_TRUE(unserved.empty());
 }
 
+// Things that come whole are bought whole. Trip 2's stop (Ben, eaters 1) also serves Camp
+// breakfast (feeds 1): eggs 12.59 units, beans 2.3 cans of 400 g (920 g), garlic 1.2 units (no
+// conversion into its grams), on top of Supper: rice 100 g, flour 250 g, honey 0.125 cups (not
+// converted), milk 2 x 0.5 cups = 236.588... ml.
+const char* const WholeThingsFixture[] = {
+    "insert into Ingredients( id, name, def_measure, unit_measure, unit_measure_name, unit_measure_size ) values"
+    " ( 9, 'Eggs', 14, 0, '', 1 ), ( 10, 'Beans', 10, 1, 'cans', 400 ), ( 11, 'Garlic', 10, 0, '', 1 )",
+    "insert into Courses( id, name, feeds ) values( 4, 'Camp breakfast', 1 )",
+    "insert into CourseIngredients( course, ingredient, measure, amount, unit_measure ) values"
+    " ( 4, 9, 14, 12.59, 0 ), ( 4, 10, 10, 2.3, 1 ), ( 4, 11, 14, 1.2, 0 )",
+    "insert into DayCourses( day_stop, course ) values( 4, 4 )",
+};
+
+const ListCase WholeThingsCases[] = {
+    {"DefaultMeasures", 0, 0,
+     {"Beans|920|g|", "Eggs|13|units|", "Flour|250|g|", "Garlic|2|units|not converted", "Honey|0.13|cups|not converted",
+      "Milk|236.59|ml|", "Rice|100|g|"}},
+    {"Portions", 0, 1,
+     {"Beans|3|cans|", "Eggs|13|units|", "Flour|250|g|", "Garlic|2|units|not converted", "Honey|0.13|cups|not converted",
+      "Milk|236.59|ml|", "Rice|100|g|"}},
+    {"ImperialOnly", 3, 0,
+     {"Beans|2.03|lb|", "Eggs|13|units|", "Flour|8.82|oz|", "Garlic|2|units|not converted",
+      "Honey|0.13|cups|not converted", "Milk|1|cups|", "Rice|3.53|oz|"}},
+};
+
+class ShoppingListWholeThingsTest : public ShoppingListTest {
+protected:
+    void SetUp() override {
+        ShoppingListTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* statement : WholeThingsFixture) ASSERT_TRUE(Exec(statement));
+    }
+};
+
+TEST_P(ShoppingListWholeThingsTest, RoundsCountsAndPortionsUpToWholeOnes) {
+    const ListCase& c = GetParam();
+    EXPECT_EQ(Lines(2, c.unitType, c.portions), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitsSettings, ShoppingListWholeThingsTest, ::testing::ValuesIn(WholeThingsCases),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(ShoppingListWarningTest, TheTripHeaderGivesDatesDaysAndTravellers) {
     ReportData data;
     ReportFailure failure;
@@ -188,6 +230,7 @@ struct FileCase {
     int veryDetailed;
     std::vector<std::string> shown;
     std::vector<std::string> notShown = {};
+    bool wholeThings = false;   // with the rows of WholeThingsFixture too
 };
 
 std::ostream& operator<<(std::ostream& out, const FileCase& c) { return out << c.name; }
@@ -205,6 +248,10 @@ const FileCase Files[] = {
       "Lunch: without guests, nothing counted"},
      {"Soak the rice"}},
     {"TripPlanVeryDetailed", "report_trip_plan_detailed.rpt", 1, 1, {"Stew (feeds 2)", "Soak the rice"}},
+    // The plan keeps each stop's exact amounts, where the shopping list buys whole ones.
+    {"TripPlanOfCountedThings", "report_trip_plan_detailed.rpt", 2, 0,
+     {"Camp breakfast (feeds 1)", "Eggs\n12.59\nunits", "Beans\n920\ng"}, {}, true},
+    {"ShoppingListOfCountedThings", "report_shopping_list.rpt", 2, 0, {"Eggs\n13\nunits", "Beans\n920\ng"}, {}, true},
     {"IngredientsOfOneTrip", "report_ingredients.rpt", 2, 0,
      {"Only what the trip Other uses", "Flour", "Rice", "g (grams)"}, {"Salami", "Bread"}},
     {"WholeCatalogueOfIngredients", "report_ingredients.rpt", -1, 0,
@@ -219,6 +266,8 @@ class ReportFileRunTest : public KestavoDatabaseTest, public ::testing::WithPara
 TEST_P(ReportFileRunTest, ShowsWhatTheTripHolds) {
     const FileCase& c = GetParam();
     for (const char* statement : Fixture) ASSERT_TRUE(Exec(statement));
+    if (c.wholeThings)
+        for (const char* statement : WholeThingsFixture) ASSERT_TRUE(Exec(statement));
     ASSERT_TRUE(Exec("update Courses set notes = 'Soak the rice' where id = 1"));
     WReportControl control("WinStart::transaction_KVO");
     control.SetReportFileName(std::string(KVO_REPORTS_DIR "/") + c.file);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <functional>
 
 #include "platform/forms/WDateControl.h"
 #include "platform/forms/WForm.h"
@@ -105,12 +106,14 @@ INSTANTIATE_TEST_SUITE_P(Ways, DatePickerLeaveTest,
                          [](const auto& info) { return std::string(ToString(info.param)); });
 
 // A key typed where the user's focus is when the picker opens: on the calendar's day grid.
-void PressKeyOnTheCalendar(WForm& form, Qt::Key key) {
+void PressKeyOnTheCalendar(WForm& form, Qt::Key key, const QString& text = {}) {
     auto* calendar = form.GetWindow()->findChild<QCalendarWidget*>();
     ASSERT_NE(calendar, nullptr);
     QWidget* days = calendar->focusProxy() ? calendar->focusProxy() : calendar;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(days, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(days, &release);
 }
 
 struct KeyCase {
@@ -140,6 +143,39 @@ INSTANTIATE_TEST_SUITE_P(Keys, DatePickerKeyTest,
                                            KeyCase{"KeypadEnterOnTheCalendarIsOk", Qt::Key_Enter, true, "2004-02-05"},
                                            KeyCase{"EscapeOnTheCalendarIsCancel", Qt::Key_Escape, false, "2004-02-29"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A day typed on the calendar opens its small date editor, which would apply it only after a
+// pause: Enter or OK at once still takes it, and leaving does not keep the editor behind (the
+// sanitized build's leak check sees to that).
+struct TypedCase {
+    const char* name;
+    std::function<void(WForm&)> finish;
+    bool answer;
+    std::string text;
+    friend void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DatePickerTypedTest : public WinDatePickerTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(DatePickerTypedTest, ADayTypedCountsAtOnce) {
+    const TypedCase& c = GetParam();
+    ModalTakeOver::Expect("WinDatePicker", [&](WForm& form) {
+        PressKeyOnTheCalendar(form, Qt::Key_6, "6");
+        c.finish(form);
+    });
+    std::string text = "2004-02-29";
+    EXPECT_EQ(picker.Pick(nullptr, &text), c.answer);
+    EXPECT_EQ(text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DatePickerTypedTest,
+    ::testing::Values(
+        TypedCase{"Enter", [](WForm& form) { PressKeyOnTheCalendar(form, Qt::Key_Return); }, true, "2004-02-06"},
+        TypedCase{"OkButton", [](WForm& form) { form.Control<WCommandButton>("cb_Ok")->Click(); }, true, "2004-02-06"},
+        TypedCase{"CancelButton", [](WForm& form) { LeaveForm(form, Leave::CancelButton); }, false, "2004-02-29"},
+        TypedCase{"CloseBox", [](WForm& form) { LeaveForm(form, Leave::CloseBox); }, false, "2004-02-29"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The calendar's arrows and its year box turn the page; the date taken is on the page shown,
 // not a day of a page the user has left.

@@ -21,7 +21,7 @@ DEFAULT_KINDS = {
     "QToolButton": "WPictureButton",
     "QLabel": "WLabel",
     "QLineEdit": "WTextBox",
-    "QPlainTextEdit": "WTextBox",
+    "WPlainTextEdit": "WTextBox",
     "QCheckBox": "WCheckBox",
     "QRadioButton": "WOptionButton",
     "QGroupBox": "WGroupBox",
@@ -40,6 +40,8 @@ QT_TYPES = {
     "WListBox": "QListWidget", "WComboBox": "QComboBox", "WGrid": "QTableView",
     "WListView": "QTreeWidget", "WUpDown": "QSpinBox", "WProgressBar": "QProgressBar",
 }
+# Qt's own multi-line boxes end the program on a paste of nothing; a template names the platform's.
+REFUSED_CLASSES = {"QPlainTextEdit": "WPlainTextEdit", "QTextEdit": "WPlainTextEdit"}
 EVENTS = {"EraseBackgroundEvent", "PaintEvent", "ChangeEvent", "ClickEvent", "DoubleClickEvent",
           "LeftButtonUpEvent", "LeftButtonDownEvent", "RightButtonUpEvent", "SelectEvent",
           "HelpEvent", "UserEvent", "CloseEvent", "TimerEvent", "DragStartEvent",
@@ -92,10 +94,13 @@ def read_ui(path):
     for position, widget in enumerate(top.iter("widget")):
         if widget is top:
             continue
+        qt_class = widget.get("class")
+        if qt_class in REFUSED_CLASSES:
+            fail(f"{path}: {widget.get('name')}: a multi-line box is a {REFUSED_CLASSES[qt_class]} "
+                 f"(a custom widget extending {qt_class}), not a {qt_class}")
         item_id = prop_value(widget, "itemId")
         if item_id is None:
             continue
-        qt_class = widget.get("class")
         kind = prop_value(widget, "wclass") or DEFAULT_KINDS.get(qt_class)
         if kind not in QT_TYPES:
             fail(f"{path}: {widget.get('name')}: no control kind for {qt_class}")

@@ -1,0 +1,21 @@
+#include "platform/forms/WPlainTextEdit.h"
+
+#include <QMimeData>
+
+namespace {
+
+bool HoldsText(const QMimeData* source) {
+    return source && !source->formats().isEmpty() && source->hasText();
+}
+
+}  // namespace
+
+WPlainTextEdit::WPlainTextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+
+bool WPlainTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return HoldsText(source) && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void WPlainTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (HoldsText(source)) QPlainTextEdit::insertFromMimeData(source);
+}

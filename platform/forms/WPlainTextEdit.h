@@ -1,0 +1,19 @@
+#pragma once
+// The widget of every multi-line text box (WTextBox): a QPlainTextEdit that takes only text from
+// a paste or a drop. Data without text, or with nothing at all (an empty clipboard or selection,
+// the usual state after a fresh login), is ignored and the box keeps its text: Debian's Qt 6.4
+// reads the first format of pasted data without looking whether it has one, and ended the
+// program on Ctrl+V, Shift+Insert or a middle click with nothing copied. A dialog template names
+// this class for its multi-line boxes (see README.md); uic builds it as a QPlainTextEdit.
+
+#include <QPlainTextEdit>
+
+class WPlainTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit WPlainTextEdit(QWidget* parent = nullptr);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
