@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/report/FontMeasure.h"
 #include "platform/report/ReportBands.h"
 
 class QPainter;
@@ -71,7 +72,7 @@ private:
         int band = 0;
         double top = 0;      // from the top of the body area
         double height = 0;
-        int wrap = -1;       // the band's lines in wraps_, -1: one line to a cell
+        int wrap = -1;       // the band's lines in wraps_
         bool continued = false;
         int firstLine = 0;   // the part of the band's lines on this page
         int lines = -1;      // -1: all from firstLine
@@ -89,7 +90,9 @@ private:
     void Paginate();
     void Place(Cursor& cursor, const Placed& placed);
     void PlaceSplit(Cursor& cursor, std::size_t index);
-    double PartHeight(std::size_t band, int lines) const;
+    // The band's lines from `from` on, `lines` of them, with the band's padding.
+    double PartHeight(std::size_t band, int lines, int from = 0) const;
+    int LinesWithin(std::size_t band, int from, double room) const;
     double ChainGap(std::size_t band, std::size_t next) const;
     double LeastWith(std::size_t band, double room) const;
     double WholeWith(std::size_t band, double room) const;
@@ -103,6 +106,12 @@ private:
     double FreshRoomAfter(const Cursor& cursor, std::size_t index) const;
     void StartPage(Cursor& cursor, std::size_t next);
     void Track(Cursor& cursor, std::size_t index) const;
+    // The lines of a band's cells, and the height and ascent of each row of lines: its tallest
+    // cell's line.
+    struct BandLines {
+        std::vector<LaidText> cells;
+        std::vector<double> heights, ascents;
+    };
     double MeasureBand(const ReportBand& band, const std::vector<QString>& cells, int& wrap, int& lines);
     std::vector<QRectF> CellBoxes(const ReportBand& band, double top, double height) const;
     void DrawBand(QPainter& painter, const Placed& placed) const;
@@ -117,6 +126,6 @@ private:
     std::vector<double> heights_;
     std::vector<int> wrapOf_;
     std::vector<int> linesOf_;
-    std::vector<std::vector<QStringList>> wraps_;
+    std::vector<BandLines> wraps_;
     std::vector<std::vector<Placed>> pages_;
 };

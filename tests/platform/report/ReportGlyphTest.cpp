@@ -239,8 +239,8 @@ TEST(FontMeasureTest, ALineFitsTheWidthItIsDrawnInAndNoLess) {
                                  "زيت  زيتون ٥ لتر", "AVA Wave (fine) «x»"}) {
             const QString line = QString::fromUtf8(text);
             const double width = measure.Width(line);
-            EXPECT_TRUE(measure.Fits(line, width + 0.01)) << text;
-            EXPECT_FALSE(measure.Fits(line, width - 1)) << text;
+            EXPECT_EQ(measure.Lay(line, width + 0.01).lines.size(), 1u) << text;
+            EXPECT_GT(measure.Lay(line, width - 1).lines.size(), 1u) << text;
         }
     }
 }
