@@ -200,7 +200,7 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& tex
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine qtLine = layout.lineAt(i);
         if (qtLine.textStart() != drawn.start - drawn.paragraph) continue;
-        DrawRuns(painter, QPointF(at.x(), at.y() - qtLine.ascent()), qtLine.glyphRuns());
+        DrawLine(painter, QPointF(at.x(), at.y() - qtLine.ascent()), qtLine);
         return;
     }
 }
@@ -208,18 +208,18 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& tex
 void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line) {
     QTextLayout& layout = ParagraphLayout(line, kUnboundedWidth);
     if (layout.lineCount() == 0) return;
-    DrawRuns(painter, QPointF(at.x(), at.y() - layout.lineAt(0).ascent()), layout.lineAt(0).glyphRuns());
+    DrawLine(painter, QPointF(at.x(), at.y() - layout.lineAt(0).ascent()), layout.lineAt(0));
 }
 
-// Each run is drawn as its face draws: outlines as glyphs, a colour face's as a picture. The
-// faces met are kept, compared by their engine.
-void FontMeasure::DrawRuns(QPainter& painter, const QPointF& origin, const QList<QGlyphRun>& runs) {
-    for (const QGlyphRun& run : runs) {
-        const QRawFont face = run.rawFont();
-        auto known = std::find_if(faces_.begin(), faces_.end(), [&face](const auto& seen) { return seen.first == face; });
-        if (known == faces_.end()) known = faces_.insert(faces_.end(), {face, glyph_runs::IsColourFace(face)});
-        if (known->second) glyph_runs::DrawAsPicture(painter, run, origin);
-        else painter.drawGlyphRun(origin, run);
+// Each run is drawn as its face draws: outlines as glyphs, a colour face's as a picture, and a
+// run that no face has as the boxes Qt shows on the screen.
+void FontMeasure::DrawLine(QPainter& painter, const QPointF& origin, const QTextLine& line) {
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        switch (glyph_runs::KindOf(run.rawFont())) {
+        case glyph_runs::FaceKind::Outlines: painter.drawGlyphRun(origin, run); break;
+        case glyph_runs::FaceKind::Pictures: glyph_runs::DrawAsPicture(painter, run, origin); break;
+        case glyph_runs::FaceKind::None: glyph_runs::DrawBoxes(painter, line, run, origin); break;
+        }
     }
 }
 

@@ -27,11 +27,11 @@
 #include <utility>
 #include <vector>
 
-class QGlyphRun;
 class QPainter;
 class QPaintDevice;
 class QPointF;
 class QTextLayout;
+class QTextLine;
 
 // One line of a laid-out text.
 struct TextLine {
@@ -90,7 +90,7 @@ private:
     int FaceOf(char32_t character);
     QTextLayout& ParagraphLayout(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
-    void DrawRuns(QPainter& painter, const QPointF& origin, const QList<QGlyphRun>& runs);
+    void DrawLine(QPainter& painter, const QPointF& origin, const QTextLine& line);
 
     QFont font_;
     QFontMetricsF metrics_;
@@ -101,7 +101,6 @@ private:
     std::array<signed char, 128> asciiFace_;
     QHash<char32_t, int> faceOf_;
     QHash<QString, double> quickWidths_;
-    std::vector<std::pair<QRawFont, bool>> faces_;   // the faces drawn, and whether they are colour faces
     std::unique_ptr<QTextLayout> drawn_;   // the paragraph drawn last, for its next lines
     double drawnWidth_ = 0;
 };

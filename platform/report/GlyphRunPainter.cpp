@@ -1,22 +1,27 @@
 #include "platform/report/GlyphRunPainter.h"
 
 #include <QGlyphRun>
-#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
 #include <QRawFont>
 #include <QRectF>
+#include <QPaintEngine>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace glyph_runs {
 
-// Drawn on an image at the device's resolution, but at most the layout's: a colour face's
-// bitmaps hold no more, and Qt does not scale them up.
-void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin) {
-    const QRectF box = GlyphBox(run).translated(origin);
-    const double scale = std::min(1.0, std::sqrt(std::abs(painter.combinedTransform().determinant())));
+namespace {
+
+// Drawn on an image at the device's resolution, but at most `most` image pixels to a unit of the
+// painter.
+void DrawPicture(QPainter& painter, const QRectF& box, double most, const std::function<void(QPainter&)>& draw) {
+    const double scale = std::min(most, std::sqrt(std::abs(painter.combinedTransform().determinant())));
     const QSize size = (box.size() * scale).toSize() + QSize(1, 1);
     if (box.isEmpty() || size.width() > 1 << 14 || size.height() > 1 << 14) return;
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
@@ -26,7 +31,7 @@ void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origi
     onPicture.scale(scale, scale);
     onPicture.translate(-box.topLeft());
     onPicture.setPen(painter.pen());
-    onPicture.drawGlyphRun(origin, run);
+    draw(onPicture);
     onPicture.end();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -34,17 +39,43 @@ void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origi
     painter.restore();
 }
 
+}  // namespace
 
-bool IsColourFace(const QRawFont& face) {
+void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin) {
+    // At most the layout's resolution: a colour face's bitmaps hold no more, and Qt does not
+    // scale them up.
+    DrawPicture(painter, GlyphBox(run).translated(origin), 1.0, [&](QPainter& on) { on.drawGlyphRun(origin, run); });
+}
+
+void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, const QPointF& origin) {
+    const QRectF box = run.boundingRect().translated(origin);
+    const auto draw = [&](QPainter& on) {
+        on.setClipRect(box, Qt::IntersectClip);
+        line.draw(&on, origin);
+    };
+    if (painter.paintEngine()->type() != QPaintEngine::Raster) {
+        DrawPicture(painter, box, 1.0, draw);
+        return;
+    }
+    painter.save();
+    draw(painter);
+    painter.restore();
+}
+
+FaceKind KindOf(const QRawFont& face) {
+    if (!face.isValid()) return FaceKind::None;
+    // Faces are told apart by their engine; a face kept here keeps its engine, so no other
+    // engine takes its place.
     static QMutex guard;
-    static QHash<QString, bool> known;
-    const QString key = face.familyName() + QLatin1Char('\n') + face.styleName();
+    static std::vector<std::pair<QRawFont, FaceKind>> known;
     const QMutexLocker lock(&guard);
-    if (const auto found = known.constFind(key); found != known.cend()) return *found;
-    bool colour = false;
-    for (const char* table : {"CBDT", "sbix", "COLR", "SVG "}) colour = colour || !face.fontTable(table).isEmpty();
-    known.insert(key, colour);
-    return colour;
+    const auto found = std::find_if(known.begin(), known.end(), [&face](const auto& seen) { return seen.first == face; });
+    if (found != known.end()) return found->second;
+    FaceKind kind = face.fontTable("cmap").isEmpty() ? FaceKind::None : FaceKind::Outlines;
+    for (const char* table : {"CBDT", "sbix", "COLR", "SVG "})
+        if (kind == FaceKind::Outlines && !face.fontTable(table).isEmpty()) kind = FaceKind::Pictures;
+    known.emplace_back(face, kind);
+    return kind;
 }
 
 QRectF GlyphBox(const QGlyphRun& run) {

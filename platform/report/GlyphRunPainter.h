@@ -10,15 +10,22 @@ class QPainter;
 class QPointF;
 class QRawFont;
 class QRectF;
+class QTextLine;
 
 namespace glyph_runs {
 
-// Whether the face draws its glyphs as pictures (CBDT, sbix, COLR or SVG tables); known faces
-// are remembered for the process.
-bool IsColourFace(const QRawFont& face);
+// How a face draws its glyphs: as outlines, as pictures (CBDT, sbix, COLR or SVG tables), or not
+// at all (Qt's stand-in where no installed face has a character: boxes). Known faces are
+// remembered for the process.
+enum class FaceKind { Outlines, Pictures, None };
+FaceKind KindOf(const QRawFont& face);
 
 // The run drawn on an image at the device's resolution, its positions relative to `origin`.
 void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin);
+
+// A run of the line without a face (characters that no installed face has) as the hollow boxes
+// Qt draws on the screen: on paper as a picture of them, where a PDF writer would fill them.
+void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, const QPointF& origin);
 
 // The glyphs' box: their advances across, the face's ascent and descent down.
 QRectF GlyphBox(const QGlyphRun& run);

@@ -568,6 +568,25 @@ void ReportLayout::DrawPageOn(QPaintDevice& device, QPainter& painter, int page)
     painter.restore();
 }
 
+std::vector<ReportLayout::ShownText> ReportLayout::ShownTexts(int page) const {
+    std::vector<ShownText> shown;
+    if (page < 0 || page >= PageCount()) return shown;
+    const PageBandTexts header = HeaderTexts(page);
+    for (std::size_t i = 0; i < header.texts.size(); ++i)
+        if (!header.texts[i].isEmpty())
+            shown.push_back({header.texts[i], fonts_->roles[PageBand].Font(), header.boxes[i], kUnboundedWidth});
+    for (const Placed& placed : pages_[static_cast<std::size_t>(page)]) {
+        if (placed.continued || placed.firstLine > 0 || placed.lines >= 0 && placed.lines < linesOf_[static_cast<std::size_t>(placed.band)]) continue;
+        const ReportBand& band = bands_.bands[static_cast<std::size_t>(placed.band)];
+        const QFont& font = fonts_->roles[StyleOf(band).role].Font();
+        const std::vector<QRectF> boxes = CellBoxes(band, pageBand_ + placed.top, placed.height);
+        const std::vector<LaidText>& cells = wraps_[static_cast<std::size_t>(placed.wrap)].cells;
+        for (std::size_t c = 0; c < boxes.size() && c < cells.size(); ++c)
+            shown.push_back({cells[c].text, font, boxes[c], boxes[c].width()});
+    }
+    return shown;
+}
+
 std::vector<QString> ReportLayout::LastLines() const {
     std::vector<QString> last;
     for (const std::vector<Placed>& page : pages_) {

@@ -10,6 +10,7 @@
 // paints its bands straight with QPainter, the page header and footer with them; a device of any
 // resolution scales the painter, so the screen, the printer and a PDF show the same pages.
 
+#include <QFont>
 #include <QPageLayout>
 #include <QRectF>
 #include <QStringList>
@@ -46,6 +47,18 @@ public:
     void DrawPage(QPainter& painter, int page, const QRectF& exposed = QRectF()) const;
     // The same onto a paged device whose painter has its origin there: scaled to its resolution.
     void DrawPageOn(QPaintDevice& device, QPainter& painter, int page) const;
+
+    // A text a page shows whole: in which font, the box its first line starts at the top left of
+    // (layout units from the printable area's top left) and the width its lines were broken at.
+    struct ShownText {
+        QString text;
+        QFont font;
+        QRectF box;
+        double wrapWidth = 0;
+    };
+    // The texts of the page's header and of its bands that it shows whole (for checking what
+    // is drawn).
+    std::vector<ShownText> ShownTexts(int page) const;
 
     // The text of the last line each page's body ends with (for comparing two paginations).
     std::vector<QString> LastLines() const;

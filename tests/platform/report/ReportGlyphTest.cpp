@@ -15,38 +15,16 @@
 
 #include "platform/report/FontMeasure.h"
 #include "tests/platform/report/GroupsReportTest.h"
+#include "tests/platform/report/PageImages.h"
 #include "tests/platform/report/PdfText.h"
 
 namespace {
 
 using namespace groups_report;
 
-// The page's picture as poppler draws it from the PDF.
-QImage PdfPage(const std::filesystem::path& pdf, int page, int dpi, const std::filesystem::path& stem) {
-    const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -png -f " + std::to_string(page + 1) +
-                                " -l " + std::to_string(page + 1) + " -singlefile '" + pdf.string() + "' '" +
-                                stem.string() + "'";
-    pdf_text::Run(command);
-    return QImage(QString::fromStdString(stem.string() + ".png"));
-}
-
-// The sheet as the preview draws it: white paper, the page drawn at the printable area's
-// top left, scaled to the resolution.
-QImage PreviewPage(const ReportLayout& layout, int page, int dpi) {
-    const double scale = dpi / static_cast<double>(ReportLayout::kUnitsPerInch);
-    QImage sheet((layout.PaperRect().size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    painter.translate(layout.PrintableRect().topLeft());
-    layout.DrawPage(painter, page);
-    painter.end();
-    return sheet;
-}
-
-bool IsInk(QRgb pixel) { return qGray(pixel) < 160; }
+using page_images::IsInk;
+using page_images::PdfPage;
+using page_images::PreviewPage;
 
 // A box of the page in points, in pixels of a picture of that resolution.
 QRect Pixels(double xMin, double yMin, double xMax, double yMax, int dpi) {
