@@ -1,12 +1,15 @@
 #include "platform/report/FontMeasure.h"
 
 #include <QGlyphRun>
+#include <QMutex>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPointF>
 #include <QStringView>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/report/GlyphRunPainter.h"
 #include "platform/report/ParagraphLines.h"
@@ -18,6 +21,7 @@ constexpr double kUnboundedWidth = 1e7;   // a line laid out without a width to 
 // How much narrower than its width a text measured in one go must be to be taken as one line
 // without a layout: Qt's layout compares in 1/64 of a unit.
 constexpr double kQuickMargin = 0.5;
+constexpr qsizetype kMostWords = 1 << 16;   // words kept laid out
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
 std::vector<QFont> UprightFaces(const QFont& font) {
@@ -36,13 +40,10 @@ std::vector<QFont> UprightFaces(const QFont& font) {
     return faces;
 }
 
-// Characters after which the quick measure may differ from the layout: line breaks anywhere,
-// the joiners and selectors of emoji sequences (Qt may draw the sequence from another face), and
-// right-to-left text (the paragraph's direction changes how it is itemised).
-bool NeedsTheLayout(char32_t c) {
+// Characters after which a text measured in pieces may differ from its layout: line breaks
+// anywhere, and right-to-left text (the paragraph's direction changes how it is itemised).
+bool BreaksOrTurns(char32_t c) {
     if (c == 0x0b || c == 0x0c || c == 0x85 || c == 0x2028 || c == 0x2029) return true;
-    if (c == 0x200d || c == 0x20e3 || c == 0xfe0e || c == 0xfe0f) return true;
-    if ((c >= 0x1f1e6 && c <= 0x1f1ff) || (c >= 0xe0020 && c <= 0xe007f)) return true;
     switch (QChar::direction(c)) {
     case QChar::DirR:
     case QChar::DirAL:
@@ -53,6 +54,13 @@ bool NeedsTheLayout(char32_t c) {
     case QChar::DirFSI: return true;
     default: return false;
     }
+}
+
+// Characters that the font's own face may have and yet not draw: the joiners and selectors of
+// emoji sequences, which Qt may draw from another face.
+bool JoinsASequence(char32_t c) {
+    return c == 0x200d || c == 0x20e3 || c == 0xfe0e || c == 0xfe0f || (c >= 0x1f1e6 && c <= 0x1f1ff) ||
+           (c >= 0xe0020 && c <= 0xe007f);
 }
 
 // The font shaping every script.
@@ -72,7 +80,11 @@ QString LaidText::LineText(std::size_t line) const {
 }
 
 FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
-    : font_(LigatureFree(font), device), metrics_(font_, device), device_(device), ownFace_(QRawFont::fromFont(font_)) {
+    : font_(LigatureFree(font), device),
+      metrics_(font_, device),
+      device_(device),
+      ownFace_(QRawFont::fromFont(font_)),
+      fontKey_(font_.key() + QLatin1Char(' ') + QString::number(device->logicalDpiY()) + QLatin1Char('\n')) {
     // Without a face of its own to ask, the font stays whole and the system falls back.
     if (ownFace_.isValid())
         for (const QFont& face : UprightFaces(font_)) {
@@ -116,17 +128,76 @@ LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
     return laid;
 }
 
-// A paragraph that the font's own face draws whole and that is clearly narrower than the width
-// is one line, as its layout would make it.
+// A paragraph clearly narrower than the width is one line, as its layout would make it. One
+// that the font's own face draws whole is measured in one go; another, word by word, each word
+// (an emoji sequence, a word of another script) laid out once for the whole report.
 bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width, LaidText& laid) {
     const QStringView paragraph = QStringView(text).sliced(from, to - from);
-    if (!OwnFaceHasAll(paragraph)) return false;
     qsizetype visible = paragraph.size();
     while (visible > 0 && paragraph[visible - 1].isSpace()) --visible;
-    const double advance = QuickWidth(paragraph.first(visible).toString());
-    if (advance > width - kQuickMargin) return false;
-    laid.lines.push_back({from, to - from, from, to - from, width, advance, Ascent(), LineSpacing()});
+    Extent shown, whole;
+    if (OwnFaceHasAll(paragraph)) {
+        shown = OwnExtent(QuickWidth(paragraph.first(visible).toString()));
+        whole = OwnExtent(visible < paragraph.size() ? QuickWidth(paragraph.toString()) : shown.width);
+    } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksOrTurns(c.unicode()); })) {
+        shown = WordsExtent(paragraph.first(visible));
+        whole = WordsExtent(paragraph);
+    } else {
+        return false;
+    }
+    if (shown.width > width - kQuickMargin) return false;
+    // Trailing blanks count in the line's width where they all fit in it; else they hang.
+    if (std::abs(whole.width - width) < kQuickMargin) return false;
+    laid.lines.push_back({from, to - from, from, to - from, width, whole.width <= width ? whole.width : shown.width,
+                          std::max(Ascent(), shown.ascent),
+                          std::max(LineSpacing(), shown.ascent + shown.descent + shown.leading)});
     return true;
+}
+
+// The words of a line without line breaks or right-to-left text, side by side with the blanks
+// between them.
+FontMeasure::Extent FontMeasure::WordsExtent(QStringView text) {
+    Extent extent = OwnExtent(0);
+    for (qsizetype from = 0; from <= text.size();) {
+        qsizetype to = text.indexOf(QLatin1Char(' '), from);
+        if (to < 0) to = text.size();
+        if (to > from) {
+            const Extent word = WordExtent(text.sliced(from, to - from).toString());
+            extent.width += word.width;
+            extent.ascent = std::max(extent.ascent, word.ascent);
+            extent.descent = std::max(extent.descent, word.descent);
+            extent.leading = std::max(extent.leading, word.leading);
+        }
+        if (to < text.size()) extent.width += QuickWidth(QStringLiteral(" "));
+        from = to + 1;
+    }
+    return extent;
+}
+
+// A text of that width in the font's own face.
+FontMeasure::Extent FontMeasure::OwnExtent(double width) const {
+    return {width, metrics_.ascent(), metrics_.descent(), metrics_.leading()};
+}
+
+// A word that needs a layout (an emoji and its face's bitmaps, a word of a script that another
+// face draws) is laid out once for the process in each font.
+FontMeasure::Extent FontMeasure::WordExtent(const QString& word) {
+    if (OwnFaceHasAll(word)) return OwnExtent(QuickWidth(word));
+    static QMutex guard;
+    static QHash<QString, Extent> known;
+    const QString key = fontKey_ + word;
+    {
+        const QMutexLocker lock(&guard);
+        if (const auto found = known.constFind(key); found != known.cend()) return *found;
+    }
+    QTextLayout layout(word, font_, device_);
+    LayOut(layout, kUnboundedWidth);
+    const QTextLine line = layout.lineAt(0);
+    const Extent extent{line.naturalTextWidth(), line.ascent(), line.descent(), line.leading()};
+    const QMutexLocker lock(&guard);
+    if (known.size() >= kMostWords) known.clear();
+    known.insert(key, extent);
+    return extent;
 }
 
 // The paragraph laid out at the width, each run of characters that only an upright face has in
@@ -247,13 +318,13 @@ bool FontMeasure::OwnFaceHasAll(QStringView text) {
         if (c.isSurrogate()) {
             if (!c.isHighSurrogate() || i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) return false;
             const char32_t code = QChar::surrogateToUcs4(c, text[i + 1]);
-            if (FaceOf(code) != 0 || NeedsTheLayout(code)) return false;
+            if (FaceOf(code) != 0 || BreaksOrTurns(code) || JoinsASequence(code)) return false;
             ++i;
             continue;
         }
         if (c.unicode() < 0x80) {
             if (FaceOf(c.unicode()) != 0) return false;
-        } else if (FaceOf(c.unicode()) != 0 || NeedsTheLayout(c.unicode())) {
+        } else if (FaceOf(c.unicode()) != 0 || BreaksOrTurns(c.unicode()) || JoinsASequence(c.unicode())) {
             return false;
         }
     }

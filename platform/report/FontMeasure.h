@@ -11,9 +11,9 @@
 // without Hebrew, say) is laid out in the family's upright face where that has it, else Qt falls
 // back as its widgets do.
 //
-// Most cells are one line narrower than their column: a text that the font's own face draws
-// whole is measured in one go and, when it is clearly narrower, taken as one line without a
-// layout; what it is drawn with is the same layout as any other.
+// Most cells are one line narrower than their column: such a text is measured in one go where
+// the font's own face draws it whole, else word by word, and, when it is clearly narrower, taken
+// as one line without a layout; what it is drawn with is the same layout as any other.
 //
 // A tab is laid out as the blanks that reach the next stop of eight characters.
 
@@ -83,7 +83,13 @@ public:
     static QString ExpandTabs(QStringView text);
 
 private:
+    struct Extent {
+        double width = 0, ascent = 0, descent = 0, leading = 0;
+    };
+    Extent OwnExtent(double width) const;
     LaidText LayText(const QString& text, double width, bool quick);
+    Extent WordsExtent(QStringView text);
+    Extent WordExtent(const QString& word);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
     void LayOut(QTextLayout& layout, double width);
     bool OwnFaceHasAll(QStringView text);
@@ -96,6 +102,7 @@ private:
     QFontMetricsF metrics_;
     QPaintDevice* device_;
     QRawFont ownFace_;
+    QString fontKey_;   // the font and resolution, for what is kept for the process
     std::vector<QFont> uprightFaces_;   // to fall back on: upright, then neither bold nor italic
     std::vector<QRawFont> uprightRaw_;
     std::array<signed char, 128> asciiFace_;

@@ -1,6 +1,7 @@
 #include "platform/report/GlyphRunPainter.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QPainter>
@@ -18,25 +19,72 @@ namespace glyph_runs {
 
 namespace {
 
-// Drawn on an image at the device's resolution, but at most `most` image pixels to a unit of the
-// painter.
-void DrawPicture(QPainter& painter, const QRectF& box, double most, const std::function<void(QPainter&)>& draw) {
-    const double scale = std::min(most, std::sqrt(std::abs(painter.combinedTransform().determinant())));
+// The faces met, told apart by their engine; a face kept here keeps its engine, so no other
+// engine takes its place.
+struct Known {
+    QRawFont face;
+    FaceKind kind;
+};
+QMutex guard;
+std::vector<Known> known;
+QHash<QString, QImage> pictures;   // of colour runs, by face, glyphs, places, scale and colour
+constexpr qsizetype kMostPictures = 4096;
+
+// Where the face stands among the faces met (the guard held).
+std::size_t IndexOf(const QRawFont& face) {
+    const auto found = std::find_if(known.begin(), known.end(), [&face](const Known& seen) { return seen.face == face; });
+    if (found != known.end()) return static_cast<std::size_t>(found - known.begin());
+    FaceKind kind = face.fontTable("cmap").isEmpty() ? FaceKind::None : FaceKind::Outlines;
+    for (const char* table : {"CBDT", "sbix", "COLR", "SVG "})
+        if (kind == FaceKind::Outlines && !face.fontTable(table).isEmpty()) kind = FaceKind::Pictures;
+    known.push_back({face, kind});
+    return known.size() - 1;
+}
+
+// How many image pixels to a unit of the painter: the device's, but at most `most`.
+double PictureScale(const QPainter& painter, double most) {
+    return std::min(most, std::sqrt(std::abs(painter.combinedTransform().determinant())));
+}
+
+QImage Picture(const QRectF& box, double scale, const QColor& pen, const std::function<void(QPainter&)>& draw) {
     const QSize size = (box.size() * scale).toSize() + QSize(1, 1);
-    if (box.isEmpty() || size.width() > 1 << 14 || size.height() > 1 << 14) return;
+    if (box.isEmpty() || size.width() > 1 << 14 || size.height() > 1 << 14) return {};
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter onPicture(&picture);
     onPicture.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     onPicture.scale(scale, scale);
     onPicture.translate(-box.topLeft());
-    onPicture.setPen(painter.pen());
+    onPicture.setPen(pen);
     draw(onPicture);
     onPicture.end();
+    return picture;
+}
+
+void Place(QPainter& painter, const QRectF& box, double scale, const QImage& picture) {
+    if (picture.isNull()) return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(box.topLeft(), QSizeF(size) / scale), picture);
+    painter.drawImage(QRectF(box.topLeft(), QSizeF(picture.size()) / scale), picture);
     painter.restore();
+}
+
+// The same run met again (an emoji on every row) is drawn once.
+QString PictureKey(const QGlyphRun& run, const QRectF& box, double scale, const QColor& pen) {
+    QString key;
+    {
+        const QMutexLocker lock(&guard);
+        key = QString::number(IndexOf(run.rawFont()));
+    }
+    key += QLatin1Char(' ') + QString::number(scale, 'g', 6) + QLatin1Char(' ') + QString::number(pen.rgba(), 16);
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+        const QPointF at = (positions[g] - box.topLeft()) * 64;
+        key += QLatin1Char(' ') + QString::number(glyphs[g]) + QLatin1Char('@') + QString::number(std::lround(at.x())) +
+               QLatin1Char(',') + QString::number(std::lround(at.y()));
+    }
+    return key;
 }
 
 }  // namespace
@@ -44,7 +92,21 @@ void DrawPicture(QPainter& painter, const QRectF& box, double most, const std::f
 void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin) {
     // At most the layout's resolution: a colour face's bitmaps hold no more, and Qt does not
     // scale them up.
-    DrawPicture(painter, GlyphBox(run).translated(origin), 1.0, [&](QPainter& on) { on.drawGlyphRun(origin, run); });
+    const QRectF box = GlyphBox(run);
+    const double scale = PictureScale(painter, 1.0);
+    const QString key = PictureKey(run, box, scale, painter.pen().color());
+    QImage picture;
+    {
+        const QMutexLocker lock(&guard);
+        picture = pictures.value(key);
+    }
+    if (picture.isNull()) {
+        picture = Picture(box, scale, painter.pen().color(), [&](QPainter& on) { on.drawGlyphRun(QPointF(), run); });
+        const QMutexLocker lock(&guard);
+        if (pictures.size() >= kMostPictures) pictures.clear();
+        pictures.insert(key, picture);
+    }
+    Place(painter, box.translated(origin), scale, picture);
 }
 
 void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, const QPointF& origin) {
@@ -54,7 +116,8 @@ void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, c
         line.draw(&on, origin);
     };
     if (painter.paintEngine()->type() != QPaintEngine::Raster) {
-        DrawPicture(painter, box, 1.0, draw);
+        const double scale = PictureScale(painter, 1.0);
+        Place(painter, box, scale, Picture(box, scale, painter.pen().color(), draw));
         return;
     }
     painter.save();
@@ -64,18 +127,8 @@ void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, c
 
 FaceKind KindOf(const QRawFont& face) {
     if (!face.isValid()) return FaceKind::None;
-    // Faces are told apart by their engine; a face kept here keeps its engine, so no other
-    // engine takes its place.
-    static QMutex guard;
-    static std::vector<std::pair<QRawFont, FaceKind>> known;
     const QMutexLocker lock(&guard);
-    const auto found = std::find_if(known.begin(), known.end(), [&face](const auto& seen) { return seen.first == face; });
-    if (found != known.end()) return found->second;
-    FaceKind kind = face.fontTable("cmap").isEmpty() ? FaceKind::None : FaceKind::Outlines;
-    for (const char* table : {"CBDT", "sbix", "COLR", "SVG "})
-        if (kind == FaceKind::Outlines && !face.fontTable(table).isEmpty()) kind = FaceKind::Pictures;
-    known.emplace_back(face, kind);
-    return kind;
+    return known[IndexOf(face)].kind;
 }
 
 QRectF GlyphBox(const QGlyphRun& run) {

@@ -262,3 +262,46 @@ TEST_F(ReportGlyphTest, AColourEmojiIsDrawnOnThePdfAndThePreviewAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quick measure takes a text as one line without laying it out only where the layout would
+// make it one line of that width: over a table of texts and widths, the lines are the same.
+class FontMeasureQuickTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FontMeasureQuickTest, GivesTheLinesOfTheFullLayout) {
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(28346);
+    device.setDotsPerMeterY(28346);
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(95);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QString text = QString::fromUtf8(GetParam());
+    for (bool italic : {false, true}) {
+        font.setItalic(italic);
+        FontMeasure measure(font, &device);
+        const double natural = measure.LayInFull(text, 1e7).lines.front().width;
+        for (double width : {200.0, 600.0, 1500.0, natural - 0.3, natural + 0.3, natural + 1, 5000.0}) {
+            const LaidText quick = measure.Lay(text, width), full = measure.LayInFull(text, width);
+            ASSERT_EQ(quick.lines.size(), full.lines.size()) << "at " << width << (italic ? " in italics" : "");
+            for (std::size_t l = 0; l < full.lines.size(); ++l) {
+                EXPECT_EQ(quick.lines[l].start, full.lines[l].start) << "at " << width;
+                EXPECT_EQ(quick.lines[l].length, full.lines[l].length) << "at " << width;
+                EXPECT_NEAR(quick.lines[l].width, full.lines[l].width, 0.01) << "at " << width;
+                EXPECT_NEAR(quick.lines[l].ascent, full.lines[l].ascent, 0.01) << "at " << width;
+                EXPECT_NEAR(quick.lines[l].height, full.lines[l].height, 0.01) << "at " << width;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FontMeasureQuickTest,
+    ::testing::Values("Oats", "Rolled oats 500 g", "AVA Wave fine", "Coffee office waffle", "Zażółć gęślą jaźń",
+                      "Ελληνική σαλάτα", "Русский борщ", "Oat flakes                ", "Take 500\u00a0g of oats",
+                      "Tea 🍎 and 🥕", "Keycap 1️⃣ #️⃣", "שלום עולם 12", "سكر (ناعم)", "زيت  زيتون ٥ لتر",
+                      "E\u0301CLAIR O\u0308", "Kartoffel\u00adsalat\u00addressing", "/home/\u200bcamp/\u200boats",
+                      "Onigiri おにぎり", "Note: Kartoffelsalatdressingmitsenfgurken",
+                      "A rather long line of plain words that wraps at most widths: oats, milk, honey, nuts."));
+
+}  // namespace
