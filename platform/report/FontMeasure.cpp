@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/report/GlyphRunPainter.h"
 #include "platform/report/ParagraphLines.h"
@@ -22,6 +23,7 @@ constexpr double kUnboundedWidth = 1e7;   // a line laid out without a width to 
 // without a layout: Qt's layout compares in 1/64 of a unit.
 constexpr double kQuickMargin = 0.5;
 constexpr qsizetype kMostWords = 1 << 16;   // words kept laid out
+constexpr qsizetype kMostDrawn = 2048;       // paragraphs kept laid out for drawing
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
 std::vector<QFont> UprightFaces(const QFont& font) {
@@ -92,6 +94,7 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
             uprightRaw_.push_back(QRawFont::fromFont(face));
         }
     asciiFace_.fill(-2);
+    asciiAdvance_.fill(-1);
 }
 
 FontMeasure::~FontMeasure() = default;
@@ -117,8 +120,7 @@ LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
                 const QTextLine line = layout.lineAt(i);
                 const double ascent = std::max(Ascent(), line.ascent());
                 const double height = std::max(LineSpacing(), line.ascent() + line.descent() + line.leading());
-                laid.lines.push_back({from, to - from, from + line.textStart(), line.textLength(), width,
-                                      line.naturalTextWidth(), ascent, height});
+                laid.lines.push_back({from, to - from, from + line.textStart(), line.textLength(), width, ascent, height});
             }
         }
         if (end >= size) break;
@@ -136,7 +138,12 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     qsizetype visible = paragraph.size();
     while (visible > 0 && paragraph[visible - 1].isSpace()) --visible;
     Extent shown, whole;
-    if (OwnFaceHasAll(paragraph)) {
+    const Advances advances = PlainAdvances(paragraph);
+    if (advances.most <= width - kQuickMargin) {
+        shown = whole = OwnExtent(0);
+    } else if (advances.least > width) {
+        return false;
+    } else if (OwnFaceHasAll(paragraph)) {
         shown = OwnExtent(QuickWidth(paragraph.first(visible).toString()));
         whole = OwnExtent(visible < paragraph.size() ? QuickWidth(paragraph.toString()) : shown.width);
     } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksOrTurns(c.unicode()); })) {
@@ -148,10 +155,27 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     if (shown.width > width - kQuickMargin) return false;
     // Trailing blanks count in the line's width where they all fit in it; else they hang.
     if (std::abs(whole.width - width) < kQuickMargin) return false;
-    laid.lines.push_back({from, to - from, from, to - from, width, whole.width <= width ? whole.width : shown.width,
-                          std::max(Ascent(), shown.ascent),
+    laid.lines.push_back({from, to - from, from, to - from, width, std::max(Ascent(), shown.ascent),
                           std::max(LineSpacing(), shown.ascent + shown.descent + shown.leading)});
     return true;
+}
+
+// How wide a plain text (printable ASCII, the font's own face) is at most and at least: its
+// characters' advances, give or take for each a tenth of the font's size for kerning; else
+// nothing is known.
+FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
+    constexpr double kKerningRoom = 0.1;
+    const double room = kKerningRoom * font_.pixelSize();
+    double sum = 0;
+    for (QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return {};
+        double& advance = asciiAdvance_[code];
+        if (advance < 0) advance = metrics_.horizontalAdvance(c);
+        sum += advance;
+    }
+    const double kerning = room * static_cast<double>(text.size());
+    return {sum - kerning, sum + kerning};
 }
 
 // The words of a line without line breaks or right-to-left text, side by side with the blanks
@@ -265,27 +289,33 @@ QString FontMeasure::Elide(const QString& text, double width) {
     return text.left(fits == boundaries.begin() ? 0 : *(fits - 1)) + dots;
 }
 
-void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& text, std::size_t line) {
+void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& text, std::size_t line, double room,
+                       Qt::Alignment align) {
     const TextLine& drawn = text.lines[line];
-    QTextLayout& layout = ParagraphLayout(text.text.mid(drawn.paragraph, drawn.paragraphLength), drawn.wrapWidth);
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine qtLine = layout.lineAt(i);
+    DrawnParagraph& paragraph = Paragraph(text.text.mid(drawn.paragraph, drawn.paragraphLength), drawn.wrapWidth);
+    for (int i = 0; i < paragraph.layout.lineCount(); ++i) {
+        const QTextLine qtLine = paragraph.layout.lineAt(i);
         if (qtLine.textStart() != drawn.start - drawn.paragraph) continue;
-        DrawLine(painter, QPointF(at.x(), at.y() - qtLine.ascent()), qtLine);
+        const double free = room - qtLine.naturalTextWidth();
+        const double x = at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0);
+        DrawLine(painter, QPointF(x, at.y() - qtLine.ascent()), paragraph, i);
         return;
     }
 }
 
 void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line) {
-    QTextLayout& layout = ParagraphLayout(line, kUnboundedWidth);
-    if (layout.lineCount() == 0) return;
-    DrawLine(painter, QPointF(at.x(), at.y() - layout.lineAt(0).ascent()), layout.lineAt(0));
+    DrawnParagraph& paragraph = Paragraph(line, kUnboundedWidth);
+    if (paragraph.layout.lineCount() == 0) return;
+    DrawLine(painter, QPointF(at.x(), at.y() - paragraph.layout.lineAt(0).ascent()), paragraph, 0);
 }
 
 // Each run is drawn as its face draws: outlines as glyphs, a colour face's as a picture, and a
 // run that no face has as the boxes Qt shows on the screen.
-void FontMeasure::DrawLine(QPainter& painter, const QPointF& origin, const QTextLine& line) {
-    for (const QGlyphRun& run : line.glyphRuns()) {
+void FontMeasure::DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int index) {
+    const QTextLine line = paragraph.layout.lineAt(index);
+    QList<QGlyphRun>& runs = paragraph.runs[static_cast<std::size_t>(index)];
+    if (runs.isEmpty()) runs = line.glyphRuns();
+    for (const QGlyphRun& run : runs) {
         switch (glyph_runs::KindOf(run.rawFont())) {
         case glyph_runs::FaceKind::Outlines: painter.drawGlyphRun(origin, run); break;
         case glyph_runs::FaceKind::Pictures: glyph_runs::DrawAsPicture(painter, run, origin); break;
@@ -302,14 +332,16 @@ double FontMeasure::QuickWidth(const QString& text) {
     return *found;
 }
 
-// The layout of the paragraph drawn last is kept: a cell's lines are drawn one after the other.
-QTextLayout& FontMeasure::ParagraphLayout(const QString& paragraph, double width) {
-    if (!drawn_ || drawnWidth_ != width || drawn_->text() != paragraph) {
-        drawn_ = std::make_unique<QTextLayout>(paragraph, font_, device_);
-        drawnWidth_ = width;
-        LayOut(*drawn_, width);
-    }
-    return *drawn_;
+// The paragraphs drawn are kept laid out with their glyph runs: a cell's lines are drawn one
+// after the other, and texts repeat from row to row and page to page.
+FontMeasure::DrawnParagraph& FontMeasure::Paragraph(const QString& paragraph, double width) {
+    const QString key = QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph;
+    if (const auto found = drawn_.constFind(key); found != drawn_.cend()) return **found;
+    if (drawn_.size() >= kMostDrawn) drawn_.clear();
+    auto laid = std::make_shared<DrawnParagraph>(paragraph, font_, device_);
+    LayOut(laid->layout, width);
+    laid->runs.resize(static_cast<std::size_t>(laid->layout.lineCount()));
+    return **drawn_.insert(key, std::move(laid));
 }
 
 bool FontMeasure::OwnFaceHasAll(QStringView text) {

@@ -12,17 +12,21 @@
 // back as its widgets do.
 //
 // Most cells are one line narrower than their column: such a text is measured in one go where
-// the font's own face draws it whole, else word by word, and, when it is clearly narrower, taken
-// as one line without a layout; what it is drawn with is the same layout as any other.
+// the font's own face draws it whole (a plain Latin text first by the sum of its characters'
+// advances, with room for any kerning), else word by word, and, when it is clearly narrower,
+// taken as one line without a layout; what it is drawn with is the same layout as any other.
 //
 // A tab is laid out as the blanks that reach the next stop of eight characters.
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QHash>
 #include <QRawFont>
 #include <QString>
 #include <array>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,15 +34,12 @@
 class QPainter;
 class QPaintDevice;
 class QPointF;
-class QTextLayout;
-class QTextLine;
 
 // One line of a laid-out text.
 struct TextLine {
     int paragraph = 0, paragraphLength = 0;   // its paragraph (between the text's line breaks)
     int start = 0, length = 0;                // the line itself, trailing blanks included
     double wrapWidth = 0;                     // the width the paragraph was laid out at
-    double width = 0;                         // its advance, trailing blanks left out
     double ascent = 0, height = 0;            // from the faces the line uses
 };
 
@@ -73,8 +74,10 @@ public:
     // The text, or as much of it as fits with "..." after it.
     QString Elide(const QString& text, double width);
 
-    // Draws a line of a laid-out text with its baseline's left end at `at`.
-    void Draw(QPainter& painter, const QPointF& at, const LaidText& text, std::size_t line);
+    // Draws a line of a laid-out text on the baseline through `at`, in the room of that width
+    // from there: at its left end, its right end or its middle.
+    void Draw(QPainter& painter, const QPointF& at, const LaidText& text, std::size_t line, double room = 0,
+              Qt::Alignment align = Qt::AlignLeft);
     // Draws a text on one line (no line breaks, no tabs) likewise.
     void Draw(QPainter& painter, const QPointF& at, const QString& line);
 
@@ -94,9 +97,18 @@ private:
     void LayOut(QTextLayout& layout, double width);
     bool OwnFaceHasAll(QStringView text);
     int FaceOf(char32_t character);
-    QTextLayout& ParagraphLayout(const QString& paragraph, double width);
+    struct DrawnParagraph {
+        DrawnParagraph(const QString& text, const QFont& font, QPaintDevice* device) : layout(text, font, device) {}
+        QTextLayout layout;
+        std::vector<QList<QGlyphRun>> runs;   // of each line, once asked for
+    };
+    DrawnParagraph& Paragraph(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
-    void DrawLine(QPainter& painter, const QPointF& origin, const QTextLine& line);
+    struct Advances {
+        double least = 0, most = std::numeric_limits<double>::infinity();
+    };
+    Advances PlainAdvances(QStringView text);
+    void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
 
     QFont font_;
     QFontMetricsF metrics_;
@@ -106,8 +118,8 @@ private:
     std::vector<QFont> uprightFaces_;   // to fall back on: upright, then neither bold nor italic
     std::vector<QRawFont> uprightRaw_;
     std::array<signed char, 128> asciiFace_;
+    std::array<double, 128> asciiAdvance_;
     QHash<char32_t, int> faceOf_;
     QHash<QString, double> quickWidths_;
-    std::unique_ptr<QTextLayout> drawn_;   // the paragraph drawn last, for its next lines
-    double drawnWidth_ = 0;
+    QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
 };

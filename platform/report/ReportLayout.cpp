@@ -471,12 +471,10 @@ void ReportLayout::DrawBand(QPainter& painter, const Placed& placed) const {
         double top = boxes[c].top();
         for (std::size_t l = first; l < end; top += lines.heights[l], ++l) {
             if (l >= cell.lines.size() || cell.lines[l].length == 0) continue;
-            double x = boxes[c].left();
-            if (align != ReportAlign::Left) {
-                const double free = boxes[c].width() - cell.lines[l].width;
-                x += align == ReportAlign::Right ? free : free / 2;
-            }
-            font.Draw(painter, QPointF(x, top + lines.ascents[l]), cell, l);
+            const Qt::Alignment side = align == ReportAlign::Right    ? Qt::AlignRight
+                                       : align == ReportAlign::Center ? Qt::AlignHCenter
+                                                                      : Qt::AlignLeft;
+            font.Draw(painter, QPointF(boxes[c].left(), top + lines.ascents[l]), cell, l, boxes[c].width(), side);
         }
     }
 }

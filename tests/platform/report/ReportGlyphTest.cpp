@@ -266,7 +266,8 @@ TEST_F(ReportGlyphTest, AColourEmojiIsDrawnOnThePdfAndThePreviewAlike) {
 namespace {
 
 // The quick measure takes a text as one line without laying it out only where the layout would
-// make it one line of that width: over a table of texts and widths, the lines are the same.
+// make it one line of that width: over a table of texts and widths, the lines are the same (and
+// what is drawn is drawn from the layout).
 class FontMeasureQuickTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FontMeasureQuickTest, GivesTheLinesOfTheFullLayout) {
@@ -280,14 +281,13 @@ TEST_P(FontMeasureQuickTest, GivesTheLinesOfTheFullLayout) {
     for (bool italic : {false, true}) {
         font.setItalic(italic);
         FontMeasure measure(font, &device);
-        const double natural = measure.LayInFull(text, 1e7).lines.front().width;
+        const double natural = measure.Width(text);
         for (double width : {200.0, 600.0, 1500.0, natural - 0.3, natural + 0.3, natural + 1, 5000.0}) {
             const LaidText quick = measure.Lay(text, width), full = measure.LayInFull(text, width);
             ASSERT_EQ(quick.lines.size(), full.lines.size()) << "at " << width << (italic ? " in italics" : "");
             for (std::size_t l = 0; l < full.lines.size(); ++l) {
                 EXPECT_EQ(quick.lines[l].start, full.lines[l].start) << "at " << width;
                 EXPECT_EQ(quick.lines[l].length, full.lines[l].length) << "at " << width;
-                EXPECT_NEAR(quick.lines[l].width, full.lines[l].width, 0.01) << "at " << width;
                 EXPECT_NEAR(quick.lines[l].ascent, full.lines[l].ascent, 0.01) << "at " << width;
                 EXPECT_NEAR(quick.lines[l].height, full.lines[l].height, 0.01) << "at " << width;
             }
