@@ -1,8 +1,9 @@
 #pragma once
 // The bands of a report measured once, in units of the page (a tenth of a point: 720 to the
 // inch) with fonts of fixed pixel sizes and no hinting, and cut into pages: every band's height
-// from QFontMetricsF (a text too wide for its cell wraps and grows its row; its own line breaks
-// are kept), then page by page what goes where. A band taller than the room left is split line
+// from its cells' paragraphs laid out at their widths (a text too wide for its cell wraps and
+// grows its row; its own line breaks are kept; a line is as tall as the faces it uses), then
+// page by page what goes where. A band taller than the room left is split line
 // by line. A page that starts inside a table repeats the column titles, and the headings of the
 // groups it starts inside, marked "(continued)"; a heading never ends a page: it goes whole, with
 // its first row, onto a fresh page where it fits there under the repeats, and is split where it
