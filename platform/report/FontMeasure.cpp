@@ -23,7 +23,7 @@ constexpr double kUnboundedWidth = 1e7;   // a line laid out without a width to 
 // without a layout: Qt's layout compares in 1/64 of a unit.
 constexpr double kQuickMargin = 0.5;
 constexpr qsizetype kMostWords = 1 << 16;   // words kept laid out
-constexpr qsizetype kMostDrawn = 2048;       // paragraphs kept laid out for drawing
+constexpr qsizetype kMostDrawn = 512;        // paragraphs kept laid out for drawing
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
 std::vector<QFont> UprightFaces(const QFont& font) {

@@ -28,7 +28,7 @@ struct Known {
 QMutex guard;
 std::vector<Known> known;
 QHash<QString, QImage> pictures;   // of colour runs, by face, glyphs, places, scale and colour
-constexpr qsizetype kMostPictures = 4096;
+constexpr qsizetype kMostPictures = 256;
 
 // Where the face stands among the faces met (the guard held).
 std::size_t IndexOf(const QRawFont& face) {

@@ -82,6 +82,22 @@ QRect EndGlyph(const QImage& picture, const QRect& box, bool fromLeft) {
     return QRect(QPoint(std::min(first, last), inside.top()), QPoint(std::max(first, last), inside.bottom()));
 }
 
+// An image of the layout's resolution, 720 dots to the inch, to measure on.
+QImage LayoutDevice() {
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(28346);
+    device.setDotsPerMeterY(28346);
+    return device;
+}
+
+// A report's font at that resolution: 9.5 points, unhinted.
+QFont ReportFont() {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(95);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 bool IsBracket(char32_t c) { return c == '(' || c == ')' || c == '[' || c == ']' || c == 0xab || c == 0xbb; }
 
 class ReportGlyphTest : public GroupsReportTest {};
@@ -203,13 +219,9 @@ TEST(FontMeasureTest, ALineIsDrawnAlikeWhateverThePaintersDirection) {
 // Whether a line fits is decided word by word, each word measured once; the sum must be the
 // width of the line as it is laid out and drawn, or a cell runs over its column.
 TEST(FontMeasureTest, ALineFitsTheWidthItIsDrawnInAndNoLess) {
-    QImage device(1, 1, QImage::Format_Mono);
-    device.setDotsPerMeterX(28346);
-    device.setDotsPerMeterY(28346);
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(95);
+    QImage device = LayoutDevice();
+    QFont font = ReportFont();
     font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setHintingPreference(QFont::PreferNoHinting);
     for (bool italic : {false, true}) {
         font.setItalic(italic);
         FontMeasure measure(font, &device);
@@ -271,12 +283,8 @@ namespace {
 class FontMeasureQuickTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FontMeasureQuickTest, GivesTheLinesOfTheFullLayout) {
-    QImage device(1, 1, QImage::Format_Mono);
-    device.setDotsPerMeterX(28346);
-    device.setDotsPerMeterY(28346);
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(95);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    QImage device = LayoutDevice();
+    QFont font = ReportFont();
     const QString text = QString::fromUtf8(GetParam());
     for (bool italic : {false, true}) {
         font.setItalic(italic);
