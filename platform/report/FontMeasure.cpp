@@ -42,10 +42,11 @@ std::vector<QFont> UprightFaces(const QFont& font) {
     return faces;
 }
 
-// Characters after which a text measured in pieces may differ from its layout: line breaks
-// anywhere, and right-to-left text (the paragraph's direction changes how it is itemised).
-bool BreaksOrTurns(char32_t c) {
-    if (c == 0x0b || c == 0x0c || c == 0x85 || c == 0x2028 || c == 0x2029) return true;
+// Characters that end a line wherever they stand.
+bool BreaksALine(char32_t c) { return c == 0x0b || c == 0x0c || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+// Characters of right-to-left text: the paragraph's direction changes how it is itemised.
+bool Turns(char32_t c) {
     switch (QChar::direction(c)) {
     case QChar::DirR:
     case QChar::DirAL:
@@ -137,26 +138,30 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     const QStringView paragraph = QStringView(text).sliced(from, to - from);
     qsizetype visible = paragraph.size();
     while (visible > 0 && paragraph[visible - 1].isSpace()) --visible;
-    Extent shown, whole;
-    const Advances advances = PlainAdvances(paragraph);
-    if (advances.most <= width - kQuickMargin) {
-        shown = whole = OwnExtent(0);
+    const QStringView shown = paragraph.first(visible);
+    const double room = width - kQuickMargin;
+    Extent extent;
+    const Advances advances = PlainAdvances(shown);
+    if (advances.most <= room) {
+        extent = OwnExtent(advances.most);
     } else if (advances.least > width) {
         return false;
-    } else if (OwnFaceHasAll(paragraph)) {
-        shown = OwnExtent(QuickWidth(paragraph.first(visible).toString()));
-        whole = OwnExtent(visible < paragraph.size() ? QuickWidth(paragraph.toString()) : shown.width);
-    } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksOrTurns(c.unicode()); })) {
-        shown = WordsExtent(paragraph.first(visible));
-        whole = WordsExtent(paragraph);
+    } else if (OwnFaceHasAll(shown)) {
+        extent = OwnExtent(QuickWidth(shown.toString()));
+    } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksALine(c.unicode()); })) {
+        // Right-to-left text is itemised by the paragraph's direction, which may move its
+        // width by a little: it is taken as one line only with half the font's size to spare.
+        const bool turns = std::any_of(shown.begin(), shown.end(), [](QChar c) { return Turns(c.unicode()); });
+        const double spare = turns ? 0.5 * font_.pixelSize() : 0;
+        extent = WordsExtent(shown, true);
+        if (extent.width > room - spare) extent = WordsExtent(shown, false);
+        if (extent.width > room - spare) return false;
     } else {
         return false;
     }
-    if (shown.width > width - kQuickMargin) return false;
-    // Trailing blanks count in the line's width where they all fit in it; else they hang.
-    if (std::abs(whole.width - width) < kQuickMargin) return false;
-    laid.lines.push_back({from, to - from, from, to - from, width, std::max(Ascent(), shown.ascent),
-                          std::max(LineSpacing(), shown.ascent + shown.descent + shown.leading)});
+    if (extent.width > room) return false;
+    laid.lines.push_back({from, to - from, from, to - from, width, std::max(Ascent(), extent.ascent),
+                          std::max(LineSpacing(), extent.ascent + extent.descent + extent.leading)});
     return true;
 }
 
@@ -179,20 +184,24 @@ FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
 }
 
 // The words of a line without line breaks or right-to-left text, side by side with the blanks
-// between them.
-FontMeasure::Extent FontMeasure::WordsExtent(QStringView text) {
+// between them; `most`: a plain word by its characters' advances, with room for kerning.
+FontMeasure::Extent FontMeasure::WordsExtent(QStringView text, bool most) {
     Extent extent = OwnExtent(0);
+    const QString blank = QStringLiteral(" ");
+    const double blankWidth = most ? PlainAdvances(blank).most : QuickWidth(blank);
     for (qsizetype from = 0; from <= text.size();) {
         qsizetype to = text.indexOf(QLatin1Char(' '), from);
         if (to < 0) to = text.size();
         if (to > from) {
-            const Extent word = WordExtent(text.sliced(from, to - from).toString());
+            const QStringView piece = text.sliced(from, to - from);
+            const double plain = most ? PlainAdvances(piece).most : std::numeric_limits<double>::infinity();
+            const Extent word = plain < std::numeric_limits<double>::infinity() ? OwnExtent(plain) : WordExtent(piece.toString());
             extent.width += word.width;
             extent.ascent = std::max(extent.ascent, word.ascent);
             extent.descent = std::max(extent.descent, word.descent);
             extent.leading = std::max(extent.leading, word.leading);
         }
-        if (to < text.size()) extent.width += QuickWidth(QStringLiteral(" "));
+        if (to < text.size()) extent.width += blankWidth;
         from = to + 1;
     }
     return extent;
@@ -350,13 +359,13 @@ bool FontMeasure::OwnFaceHasAll(QStringView text) {
         if (c.isSurrogate()) {
             if (!c.isHighSurrogate() || i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) return false;
             const char32_t code = QChar::surrogateToUcs4(c, text[i + 1]);
-            if (FaceOf(code) != 0 || BreaksOrTurns(code) || JoinsASequence(code)) return false;
+            if (FaceOf(code) != 0 || BreaksALine(code) || Turns(code) || JoinsASequence(code)) return false;
             ++i;
             continue;
         }
         if (c.unicode() < 0x80) {
             if (FaceOf(c.unicode()) != 0) return false;
-        } else if (FaceOf(c.unicode()) != 0 || BreaksOrTurns(c.unicode()) || JoinsASequence(c.unicode())) {
+        } else if (FaceOf(c.unicode()) != 0 || BreaksALine(c.unicode()) || Turns(c.unicode()) || JoinsASequence(c.unicode())) {
             return false;
         }
     }

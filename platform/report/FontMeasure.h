@@ -91,7 +91,7 @@ private:
     };
     Extent OwnExtent(double width) const;
     LaidText LayText(const QString& text, double width, bool quick);
-    Extent WordsExtent(QStringView text);
+    Extent WordsExtent(QStringView text, bool most);
     Extent WordExtent(const QString& word);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
     void LayOut(QTextLayout& layout, double width);

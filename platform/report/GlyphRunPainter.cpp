@@ -27,7 +27,11 @@ struct Known {
 };
 QMutex guard;
 std::vector<Known> known;
-QHash<QString, QImage> pictures;   // of colour runs, by face, glyphs, places, scale and colour
+struct KeptPicture {
+    QImage image;
+    QRectF box;   // from the first glyph's place
+};
+QHash<QString, KeptPicture> pictures;   // of colour runs
 constexpr qsizetype kMostPictures = 256;
 
 // Where the face stands among the faces met (the guard held).
@@ -69,8 +73,9 @@ void Place(QPainter& painter, const QRectF& box, double scale, const QImage& pic
     painter.restore();
 }
 
-// The same run met again (an emoji on every row) is drawn once.
-QString PictureKey(const QGlyphRun& run, const QRectF& box, double scale, const QColor& pen) {
+// The same run met again (an emoji on every row) is drawn once: its picture is kept with its box
+// from the first glyph's place, by face, glyphs, their places from the first, scale and colour.
+QString PictureKey(const QGlyphRun& run, double scale, const QColor& pen) {
     QString key;
     {
         const QMutexLocker lock(&guard);
@@ -80,7 +85,7 @@ QString PictureKey(const QGlyphRun& run, const QRectF& box, double scale, const 
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
-        const QPointF at = (positions[g] - box.topLeft()) * 64;
+        const QPointF at = (positions[g] - positions.front()) * 64;
         key += QLatin1Char(' ') + QString::number(glyphs[g]) + QLatin1Char('@') + QString::number(std::lround(at.x())) +
                QLatin1Char(',') + QString::number(std::lround(at.y()));
     }
@@ -90,23 +95,26 @@ QString PictureKey(const QGlyphRun& run, const QRectF& box, double scale, const 
 }  // namespace
 
 void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin) {
+    if (run.positions().isEmpty()) return;
     // At most the layout's resolution: a colour face's bitmaps hold no more, and Qt does not
     // scale them up.
-    const QRectF box = GlyphBox(run);
     const double scale = PictureScale(painter, 1.0);
-    const QString key = PictureKey(run, box, scale, painter.pen().color());
-    QImage picture;
+    const QString key = PictureKey(run, scale, painter.pen().color());
+    const QPointF first = run.positions().front();
+    KeptPicture kept;
     {
         const QMutexLocker lock(&guard);
-        picture = pictures.value(key);
+        kept = pictures.value(key);
     }
-    if (picture.isNull()) {
-        picture = Picture(box, scale, painter.pen().color(), [&](QPainter& on) { on.drawGlyphRun(QPointF(), run); });
+    if (kept.image.isNull()) {
+        const QRectF box = GlyphBox(run);
+        kept = {Picture(box, scale, painter.pen().color(), [&](QPainter& on) { on.drawGlyphRun(QPointF(), run); }),
+                box.translated(-first)};
         const QMutexLocker lock(&guard);
         if (pictures.size() >= kMostPictures) pictures.clear();
-        pictures.insert(key, picture);
+        pictures.insert(key, kept);
     }
-    Place(painter, box.translated(origin), scale, picture);
+    Place(painter, kept.box.translated(origin + first), scale, kept.image);
 }
 
 void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, const QPointF& origin) {
