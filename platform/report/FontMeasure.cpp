@@ -106,7 +106,7 @@ LaidText FontMeasure::Lay(const QString& text, double width) { return LayText(te
 LaidText FontMeasure::LayInFull(const QString& text, double width) { return LayText(text, width, false); }
 
 LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
-    LaidText laid{ExpandTabs(text), {}};
+    LaidText laid{text.contains(QLatin1Char('\t')) ? ExpandTabs(text) : text, {}};
     const QString& all = laid.text;
     const qsizetype size = all.size();
     qsizetype start = 0;
@@ -131,9 +131,10 @@ LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
     return laid;
 }
 
-// A paragraph clearly narrower than the width is one line, as its layout would make it. One
-// that the font's own face draws whole is measured in one go; another, word by word, each word
-// (an emoji sequence, a word of another script) laid out once for the whole report.
+// A paragraph clearly narrower than the width is one line, as its layout would make it. A plain
+// one is known so by its characters' advances, one that the font's own face draws whole is
+// measured in one go; another, word by word, each word (an emoji sequence, a word of another
+// script) laid out once for the process.
 bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width, LaidText& laid) {
     const QStringView paragraph = QStringView(text).sliced(from, to - from);
     qsizetype visible = paragraph.size();

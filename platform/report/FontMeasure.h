@@ -21,10 +21,10 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QTextLayout>
 #include <QHash>
 #include <QRawFont>
 #include <QString>
+#include <QTextLayout>
 #include <array>
 #include <limits>
 #include <memory>
