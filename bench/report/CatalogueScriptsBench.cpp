@@ -1,14 +1,16 @@
 // How much longer the ingredients report of a 2,000-ingredient catalogue takes from OK in the
-// report chooser to its first page on the screen when the names are Arabic than when they are
-// Latin, measured side by side in one run on the same database: the runs alternate, the names
-// rewritten before each. Every name has a word of its own (its id spelt in letters) and a
-// bracketed word, which Arabic text mirrors.
+// report chooser to its first page on the screen when the names are Arabic, or hold an emoji,
+// than when they are Latin, measured side by side in one run on the same database: the runs
+// alternate, the names rewritten before each. Every name has a word of its own (its id spelt in
+// letters) and a bracketed word, which Arabic text mirrors; the emoji names have one 🍎 each, or
+// one of 256 different emoji each (U+1F400 to U+1F4FF), so that every kind of emoji is met.
 // The catalogue: bench/report/LongTrip.h.
-// Goal: the Arabic names at most 2x the Latin ones.
+// Goal: each at most 2x the Latin names.
 
 #include <QString>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     Script scripts[] = {
         {"Latin", "update Ingredients set name = 'Ingredient ' || " + latinId + " || ' (fine) [dry]'", {}},
         {"Arabic", "update Ingredients set name = 'مكون ' || " + arabicId + " || ' (ناعم) [جاف]'", {}},
+        {"Apple emoji", "update Ingredients set name = 'Ingredient ' || " + latinId + " || ' 🍎 (fine) [dry]'", {}},
+        {"256 emoji", "update Ingredients set name = 'Ingredient ' || " + latinId +
+                          " || ' ' || char(128000 + id % 256) || ' (fine) [dry]'", {}},
     };
     const std::vector<std::string> wholeCatalogue = {"Trip id; -1; TRUE", "version; 3.02; TRUE"};
     for (int run = 0; run < Runs; ++run) {
@@ -74,11 +79,15 @@ int main(int argc, char** argv) {
                 long_trip::Ingredients);
     std::printf("(for each script the run of median total among %d, the scripts' runs alternating)\n", Runs);
     for (const Script& script : scripts) PrintRun(script);
-    std::vector<ScreenRun> latin = scripts[0].runs, arabic = scripts[1].runs;
-    const double latinSeconds = MedianRun(latin).total, arabicSeconds = MedianRun(arabic).total;
-    std::printf("ratio:\n");
-    char goal[96];
-    std::snprintf(goal, sizeof goal, "goal: at most 2x: %s", arabicSeconds <= 2 * latinSeconds ? "met" : "not met");
-    PrintRatio("Arabic names", arabicSeconds, "Latin names", latinSeconds, goal);
+    std::vector<ScreenRun> latin = scripts[0].runs;
+    const double latinSeconds = MedianRun(latin).total;
+    std::printf("ratios:\n");
+    for (std::size_t s = 1; s < std::size(scripts); ++s) {
+        std::vector<ScreenRun> runs = scripts[s].runs;
+        const double seconds = MedianRun(runs).total;
+        char goal[96];
+        std::snprintf(goal, sizeof goal, "goal: at most 2x: %s", seconds <= 2 * latinSeconds ? "met" : "not met");
+        PrintRatio((std::string(scripts[s].name) + " names").c_str(), seconds, "Latin names", latinSeconds, goal);
+    }
     return 0;
 }

@@ -46,7 +46,8 @@ double StraightDrawnFloor(const ReportDocument& document, const fs::path& path, 
     QPainter painter(&writer);
     QFont font = QGuiApplication::font();
     font.setPointSizeF(9.5);
-    font.setStyleStrategy(QFont::PreferNoShaping);
+    // As the report's text: shaped, without ligatures (a letter spacing of 100 per cent), unhinted.
+    font.setLetterSpacing(QFont::PercentageSpacing, 100);
     font.setHintingPreference(QFont::PreferNoHinting);
     painter.setFont(font);
     const QFontMetricsF metrics(font, &writer);

@@ -1,59 +1,84 @@
 #pragma once
-// One font of a report at the layout's resolution: measures, wraps, cuts and draws lines of text.
-// Most cells are far narrower than their column: the sum of their characters' advances (kept as
-// they are met) settles that without shaping the text.
+// One font of a report at the layout's resolution: lays out, measures and draws its texts. Every
+// paragraph is laid out by Qt's QTextLayout in that font at the width it is given: shaped, broken
+// into lines by the Unicode rules (see ParagraphLines.h), one direction for the whole paragraph,
+// emoji sequences whole; its lines are drawn from that same layout, glyph run by glyph run (see
+// GlyphRunPainter.h), so the preview, the paper and a PDF show the same glyphs in the same places.
 //
-// A character that the font's own face lacks (an italic face without Arabic, say) is measured
-// and drawn in the family's upright face where that has it, else in whatever face the system
-// falls back to. Text of a script that must be shaped (Arabic, the Indic scripts) is shaped;
-// Latin text is not, so that it has no ligatures. A line that needs another face or shaping is
-// laid out with one font per run, so that the screen, the paper and a PDF show every character,
-// measured as drawn.
+// The font carries a letter spacing of 100 per cent: it changes no advance, but Qt's shaper then
+// leaves out the ligatures of the scripts that do not need them, and every Latin word stays
+// letter for letter in a PDF's text. A character that the font's own face lacks (an italic face
+// without Hebrew, say) is laid out in the family's upright face where that has it, else Qt falls
+// back as its widgets do.
 //
-// A bracket in right-to-left text is mirrored where the bidi algorithm turns it, as Qt's own
-// widgets show it. A glyph of a colour face (emoji) is drawn as a picture at the device's
-// resolution, since printers and PDFs draw glyphs as outlines and such a face has none.
+// Most cells are one line narrower than their column: such a text is measured in one go where
+// the font's own face draws it whole (a plain Latin text first by the sum of its characters'
+// advances, with room for any kerning), else word by word, and, when it is clearly narrower,
+// taken as one line without a layout; what it is drawn with is the same layout as any other.
 //
-// A tab is drawn as the blanks that reach the next stop of eight characters, and measured so.
+// A tab is laid out as the blanks that reach the next stop of eight characters.
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
-#include <QRectF>
 #include <QString>
-#include <QStringList>
+#include <QTextLayout>
 #include <array>
+#include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
-class QGlyphRun;
 class QPainter;
 class QPaintDevice;
 class QPointF;
-class QTextLayout;
+
+// One line of a laid-out text.
+struct TextLine {
+    int paragraph = 0, paragraphLength = 0;   // its paragraph (between the text's line breaks)
+    int start = 0, length = 0;                // the line itself, trailing blanks included
+    double wrapWidth = 0;                     // the width the paragraph was laid out at
+    double ascent = 0, height = 0;            // from the faces the line uses
+};
+
+// A text with its tabs expanded, laid out in lines.
+struct LaidText {
+    QString text;
+    std::vector<TextLine> lines;
+    // The line's text without its trailing blanks.
+    QString LineText(std::size_t line) const;
+};
 
 class FontMeasure {
 public:
     FontMeasure(const QFont& font, QPaintDevice* device);
+    ~FontMeasure();
+    FontMeasure(FontMeasure&&) noexcept;
+    FontMeasure& operator=(FontMeasure&&) = delete;
 
-    const QFont& Font() const { return faces_.front().font; }
-    double Ascent() const { return faces_.front().metrics.ascent(); }
-    double LineSpacing() const { return faces_.front().metrics.lineSpacing(); }
+    const QFont& Font() const { return font_; }
+    double Ascent() const { return metrics_.ascent(); }
+    double LineSpacing() const { return metrics_.lineSpacing(); }
+
+    // The text laid out in lines no wider than the width: at its own line breaks (LF, CR LF, CR;
+    // an empty line stays) and wherever its paragraphs' layout breaks them.
+    LaidText Lay(const QString& text, double width);
+    // The same without taking a short text as one line unlaid out (to compare the two).
+    LaidText LayInFull(const QString& text, double width);
+
+    // The advance of the text on one line.
     double Width(const QString& text);
-
-    // Whether the text is one line no wider than the width.
-    bool Fits(const QString& text, double width);
-
-    // The text cut into lines no wider than the width: at its own line breaks (LF, CR LF, CR;
-    // an empty line stays), at blanks where it can, else between two graphemes. Every word is
-    // measured once, so a long text costs in proportion to its length. Tabs come back as blanks.
-    QStringList Wrap(const QString& text, double width);
 
     // The text, or as much of it as fits with "..." after it.
     QString Elide(const QString& text, double width);
 
-    // Draws one line (no line breaks, no tabs) with its baseline's left end at `at`.
+    // Draws a line of a laid-out text on the baseline through `at`, in the room of that width
+    // from there: at its left end, its right end or its middle.
+    void Draw(QPainter& painter, const QPointF& at, const LaidText& text, std::size_t line, double room = 0,
+              Qt::Alignment align = Qt::AlignLeft);
+    // Draws a text on one line (no line breaks, no tabs) likewise.
     void Draw(QPainter& painter, const QPointF& at, const QString& line);
 
     // The text with each tab replaced by the blanks up to the next stop of eight characters,
@@ -61,37 +86,40 @@ public:
     static QString ExpandTabs(QStringView text);
 
 private:
-    struct Face {
-        QFont font;
-        QFont shaped;   // the same, shaping its text
-        QFontMetricsF metrics;
-        QFontMetricsF shapedMetrics;
-        QRawFont raw;   // what the face itself has, without the system's fallbacks
+    struct Extent {
+        double width = 0, ascent = 0, descent = 0, leading = 0;
     };
+    Extent OwnExtent(double width) const;
+    LaidText LayText(const QString& text, double width, bool quick);
+    Extent WordsExtent(QStringView text, bool most);
+    Extent WordExtent(const QString& word);
+    bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
+    void LayOut(QTextLayout& layout, double width);
+    bool OwnFaceHasAll(QStringView text);
+    int FaceOf(char32_t character);
+    struct DrawnParagraph {
+        DrawnParagraph(const QString& text, const QFont& font, QPaintDevice* device) : layout(text, font, device) {}
+        QTextLayout layout;
+        std::vector<QList<QGlyphRun>> runs;   // of each line, once asked for
+    };
+    DrawnParagraph& Paragraph(const QString& paragraph, double width);
+    double QuickWidth(const QString& text);
+    struct Advances {
+        double least = 0, most = std::numeric_limits<double>::infinity();
+    };
+    Advances PlainAdvances(QStringView text);
+    void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
 
-    void WrapParagraph(QStringView paragraph, double width, QStringList& lines);
-    void BreakWord(QStringView word, double width, QStringList& lines, QString& line, double& lineWidth);
-    double WordWidth(QStringView word);
-    double WordsWidth(QStringView text);
-    double Advance(QChar c);
-    int UseOf(char32_t code);
-    std::vector<int> UsesOf(QStringView text);
-    bool ComesFromAColourFace(char32_t character);
-    bool NeedsLayout(QStringView text);
-    std::vector<int> LayOut(QTextLayout& layout, const std::vector<std::pair<int, double>>& blanks = {});
-    void DrawWithColourGlyphs(QPainter& painter, const QTextLayout& layout, const std::vector<int>& uses,
-                              const QPointF& origin);
-    double LetterSpacingScale();
-    static QRectF GlyphBox(const QGlyphRun& run);
-    static void DrawGlyphsAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin);
-    double LaidOutWidth(const QString& text);
-
+    QFont font_;
+    QFontMetricsF metrics_;
     QPaintDevice* device_;
-    std::vector<Face> faces_;   // the font's own face first, then the upright faces to fall back on
-    std::array<double, 128> ascii_;
-    QHash<char16_t, double> others_;
-    std::array<signed char, 128> asciiUse_;
-    QHash<char32_t, int> useOf_;
-    QHash<QString, double> laidOutWords_;
-    double letterSpacingScale_ = 0;
+    QRawFont ownFace_;
+    QString fontKey_;   // the font and resolution, for what is kept for the process
+    std::vector<QFont> uprightFaces_;   // to fall back on: upright, then neither bold nor italic
+    std::vector<QRawFont> uprightRaw_;
+    std::array<signed char, 128> asciiFace_;
+    std::array<double, 128> asciiAdvance_;
+    QHash<char32_t, int> faceOf_;
+    QHash<QString, double> quickWidths_;
+    QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
 };

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include "platform/report/FontMeasure.h"
 #include "platform/report/ReportReader.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr double kScale = ReportLayout::kUnitsPerInch / 96.0;
 constexpr int kMinPartLines = 2;   // the fewest lines of a band on either side of a page break
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();   // the room of no page
+constexpr double kPageRule = 1.4;   // the header's rule below its top, in its lines
+constexpr double kUnboundedWidth = 1e7;   // a line laid out without a width to fit
 constexpr double kCellPadding = 2, kTopHeadingPadding = 4, kIndent = 14, kNumberGap = 8, kTitleRule = 0.8;
 
 enum Role { Body, BodyBold, Title, Text, TableHeading, EmptyText, TopHeading, NoteText, PageBand, RoleCount };
@@ -34,9 +37,7 @@ QFont RoleFont(Role role) {
     font.setPixelSize(static_cast<int>(std::lround(faces[role].points * ReportLayout::kUnitsPerInch / 72.0)));
     font.setBold(faces[role].bold);
     font.setItalic(faces[role].italic);
-    // Latin text drawn without shaping has no ligatures, so a PDF's text reads "Coffee" and
-    // "fl oz" letter for letter; unhinted glyphs measure alike at every resolution.
-    font.setStyleStrategy(QFont::PreferNoShaping);
+    // Unhinted glyphs measure alike at every resolution.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
@@ -152,22 +153,28 @@ double ReportLayout::MeasureBand(const ReportBand& band, const std::vector<QStri
     const BandStyle style = StyleOf(band);
     FontMeasure& font = fonts_->roles[style.role];
     const std::vector<QRectF> boxes = CellBoxes(band, 0, 0);
-    std::size_t lines = 1;
-    std::vector<QStringList> wrapped;
+    BandLines lines;
     for (std::size_t c = 0; c < cells.size() && c < boxes.size(); ++c) {
-        if (font.Fits(cells[c], boxes[c].width())) continue;
-        if (wrapped.empty())
-            for (const QString& cell : cells) wrapped.push_back({cell});
-        wrapped[c] = font.Wrap(cells[c], boxes[c].width());
-        lines = std::max(lines, static_cast<std::size_t>(wrapped[c].size()));
+        lines.cells.push_back(font.Lay(cells[c], boxes[c].width()));
+        const std::vector<TextLine>& cell = lines.cells.back().lines;
+        if (lines.heights.size() < cell.size()) {
+            lines.heights.resize(cell.size(), 0);
+            lines.ascents.resize(cell.size(), 0);
+        }
+        for (std::size_t l = 0; l < cell.size(); ++l) {
+            lines.heights[l] = std::max(lines.heights[l], cell[l].height);
+            lines.ascents[l] = std::max(lines.ascents[l], cell[l].ascent);
+        }
     }
-    wrap = -1;
-    if (!wrapped.empty()) {
-        wrap = static_cast<int>(wraps_.size());
-        wraps_.push_back(std::move(wrapped));
+    if (lines.heights.empty()) {
+        lines.heights.push_back(font.LineSpacing());
+        lines.ascents.push_back(font.Ascent());
     }
-    lineCount = static_cast<int>(lines);
-    return static_cast<double>(lines) * font.LineSpacing() + (style.padTop + style.padBottom) * kScale;
+    wrap = static_cast<int>(wraps_.size());
+    lineCount = static_cast<int>(lines.heights.size());
+    wraps_.push_back(std::move(lines));
+    const std::vector<double>& heights = wraps_.back().heights;
+    return std::accumulate(heights.begin(), heights.end(), 0.0) + (style.padTop + style.padBottom) * kScale;
 }
 
 void ReportLayout::Measure() {
@@ -195,9 +202,23 @@ void ReportLayout::Place(Cursor& cursor, const Placed& placed) {
     pages_.back().push_back(placed);
 }
 
-double ReportLayout::PartHeight(std::size_t band, int lines) const {
+double ReportLayout::PartHeight(std::size_t band, int lines, int from) const {
     const BandStyle style = StyleOf(bands_.bands[band]);
-    return lines * fonts_->roles[style.role].LineSpacing() + (style.padTop + style.padBottom) * kScale;
+    const std::vector<double>& heights = wraps_[static_cast<std::size_t>(wrapOf_[band])].heights;
+    const auto first = heights.begin() + std::min<std::ptrdiff_t>(from, std::ssize(heights));
+    const auto last = first + std::min<std::ptrdiff_t>(lines, heights.end() - first);
+    return std::accumulate(first, last, 0.0) + (style.padTop + style.padBottom) * kScale;
+}
+
+// How many of the band's lines from `from` on go into `room` (its padding left out).
+int ReportLayout::LinesWithin(std::size_t band, int from, double room) const {
+    const std::vector<double>& heights = wraps_[static_cast<std::size_t>(wrapOf_[band])].heights;
+    int lines = 0;
+    for (double used = 0; from + lines < std::ssize(heights); ++lines) {
+        used += heights[static_cast<std::size_t>(from + lines)];
+        if (used > room + 1e-6) break;
+    }
+    return lines;
 }
 
 // Between two bands that go together, paragraphs keep the larger of their margins.
@@ -259,12 +280,14 @@ ReportLayout::Placed ReportLayout::ContinuedLine(int heading) {
     const double width = CellBoxes(band, 0, 0).front().width();
     const QString own = OneLine(band.cells.front());
     QString text = ContinuedHeading(own);
-    if (!font.Fits(text, width)) {
+    if (font.Width(text) > width) {
         const double words = font.Width(ContinuedHeading(QString()));
         text = font.Elide(ContinuedHeading(font.Elide(own, width - words)), width);
     }
-    Placed placed{heading, 0, PartHeight(static_cast<std::size_t>(heading), 1), static_cast<int>(wraps_.size()), true, 0, 1};
-    wraps_.push_back({{text}});
+    const auto index = static_cast<std::size_t>(heading);
+    Placed placed{heading, 0, PartHeight(index, 1), static_cast<int>(wraps_.size()), true, 0, 1};
+    const BandLines& ownLines = wraps_[static_cast<std::size_t>(wrapOf_[index])];
+    wraps_.push_back({{font.Lay(text, kUnboundedWidth)}, {ownLines.heights.front()}, {ownLines.ascents.front()}});
     return placed;
 }
 
@@ -339,7 +362,6 @@ void ReportLayout::StartPage(Cursor& cursor, std::size_t next) {
 // the next one keeps its last lines with it. No line is placed below the body.
 void ReportLayout::PlaceSplit(Cursor& cursor, std::size_t index) {
     const int total = linesOf_[index];
-    const double lineHeight = fonts_->roles[StyleOf(bands_.bands[index]).role].LineSpacing();
     const double pads = PartHeight(index, 0);
     const bool splittable = linesOf_[index] >= 2 * kMinPartLines && Splittable(index, FreshRoom(cursor, index));
     const double after = KeepsWithNext(bands_.bands[index]) && index + 1 < heights_.size()
@@ -348,7 +370,7 @@ void ReportLayout::PlaceSplit(Cursor& cursor, std::size_t index) {
     int from = 0;
     for (;;) {
         const int rest = total - from;
-        const double height = from == 0 ? heights_[index] : PartHeight(index, rest);
+        const double height = from == 0 ? heights_[index] : PartHeight(index, rest, from);
         const double room = bodyHeight_ - cursor.y;
         const bool fresh = cursor.y <= cursor.pageTop + 1e-6;
         const bool fits = height <= room + 1e-6;
@@ -357,7 +379,7 @@ void ReportLayout::PlaceSplit(Cursor& cursor, std::size_t index) {
             return;
         }
         // Where the rest fits but strands what follows, this leaves its last lines to go with it.
-        int fit = std::max(0, static_cast<int>(std::floor((room - pads + 1e-6) / lineHeight)));
+        int fit = LinesWithin(index, from, room - pads);
         if (fresh) {
             fit = std::clamp(std::min(fit, rest - kMinPartLines), 1, rest);
         } else {
@@ -365,7 +387,7 @@ void ReportLayout::PlaceSplit(Cursor& cursor, std::size_t index) {
             if (fit < kMinPartLines) fit = 0;
         }
         if (fit > 0) {
-            Place(cursor, {static_cast<int>(index), cursor.y, PartHeight(index, fit), wrapOf_[index], false, from, fit});
+            Place(cursor, {static_cast<int>(index), cursor.y, PartHeight(index, fit, from), wrapOf_[index], false, from, fit});
             from += fit;
             if (from >= total) return;
         }
@@ -439,23 +461,20 @@ void ReportLayout::DrawBand(QPainter& painter, const Placed& placed) const {
         band.kind == ReportBand::Kind::Detail || band.kind == ReportBand::Kind::ColumnTitles
             ? &bands_.tables[static_cast<std::size_t>(band.table)]
             : nullptr;
-    for (std::size_t c = 0; c < boxes.size() && c < band.cells.size(); ++c) {
+    const BandLines& lines = wraps_[static_cast<std::size_t>(placed.wrap)];
+    const std::size_t first = static_cast<std::size_t>(placed.firstLine);
+    const std::size_t end = placed.lines < 0 ? lines.heights.size()
+                                             : std::min(lines.heights.size(), first + static_cast<std::size_t>(placed.lines));
+    for (std::size_t c = 0; c < boxes.size() && c < lines.cells.size(); ++c) {
         const ReportAlign align = shape ? shape->align[c] : ReportAlign::Left;
-        const QStringList& lines =
-            placed.wrap >= 0 ? wraps_[static_cast<std::size_t>(placed.wrap)][c] : QStringList{band.cells[c]};
-        const qsizetype first = placed.firstLine;
-        const qsizetype end =
-            placed.lines < 0 ? lines.size() : std::min<qsizetype>(lines.size(), first + placed.lines);
-        double baseline = boxes[c].top() + font.Ascent();
-        for (qsizetype l = first; l < end; ++l) {
-            const QString& line = lines[l];
-            double x = boxes[c].left();
-            if (align != ReportAlign::Left) {
-                const double free = boxes[c].width() - font.Width(line);
-                x += align == ReportAlign::Right ? free : free / 2;
-            }
-            if (!line.isEmpty()) font.Draw(painter, QPointF(x, baseline), line);
-            baseline += font.LineSpacing();
+        const LaidText& cell = lines.cells[c];
+        double top = boxes[c].top();
+        for (std::size_t l = first; l < end; top += lines.heights[l], ++l) {
+            if (l >= cell.lines.size() || cell.lines[l].length == 0) continue;
+            const Qt::Alignment side = align == ReportAlign::Right    ? Qt::AlignRight
+                                       : align == ReportAlign::Center ? Qt::AlignHCenter
+                                                                      : Qt::AlignLeft;
+            font.Draw(painter, QPointF(boxes[c].left(), top + lines.ascents[l]), cell, l, boxes[c].width(), side);
         }
     }
 }
@@ -517,7 +536,7 @@ void ReportLayout::DrawPageBand(QPainter& painter, const ReportPageTexts& texts,
     for (std::size_t i = 0; i < fitted.texts.size(); ++i)
         if (!fitted.texts[i].isEmpty()) font.Draw(painter, QPointF(fitted.boxes[i].left(), baseline), fitted.texts[i]);
     const double height = font.LineSpacing(), width = printable_.width();
-    const double y = ruleBelow ? top + height * 1.4 : top - height * 0.4;
+    const double y = ruleBelow ? top + height * kPageRule : top - height * (kPageRule - 1);
     painter.setPen(QPen(Qt::gray, std::max(1.0, kUnitsPerInch / 150.0)));
     painter.drawLine(QPointF(0, y), QPointF(width, y));
 }
@@ -527,7 +546,11 @@ void ReportLayout::DrawPage(QPainter& painter, int page, const QRectF& exposed) 
     painter.save();
     DrawPageBand(painter, bands_.header, 0, page + 1, true);
     DrawPageBand(painter, bands_.footer, printable_.height() - fonts_->roles[PageBand].LineSpacing(), page + 1, false);
-    painter.setClipRect(BodyRect(), painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    // The body's ink may rise above its first line's top (a tilde over a capital) or sink below
+    // its last line: only the rules of the header and the footer bound it.
+    const double pageLine = fonts_->roles[PageBand].LineSpacing();
+    const QRectF ink(0, kPageRule * pageLine, printable_.width(), printable_.height() - 2 * kPageRule * pageLine);
+    painter.setClipRect(ink, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     for (const Placed& placed : pages_[static_cast<std::size_t>(page)]) {
         const QRectF box(0, pageBand_ + placed.top, printable_.width(), placed.height);
         if (exposed.isEmpty() || exposed.intersects(box)) DrawBand(painter, placed);
@@ -543,20 +566,36 @@ void ReportLayout::DrawPageOn(QPaintDevice& device, QPainter& painter, int page)
     painter.restore();
 }
 
+std::vector<ReportLayout::ShownText> ReportLayout::ShownTexts(int page) const {
+    std::vector<ShownText> shown;
+    if (page < 0 || page >= PageCount()) return shown;
+    const PageBandTexts header = HeaderTexts(page);
+    for (std::size_t i = 0; i < header.texts.size(); ++i)
+        if (!header.texts[i].isEmpty())
+            shown.push_back({header.texts[i], fonts_->roles[PageBand].Font(), header.boxes[i], kUnboundedWidth});
+    for (const Placed& placed : pages_[static_cast<std::size_t>(page)]) {
+        if (placed.continued || placed.firstLine > 0 || placed.lines >= 0 && placed.lines < linesOf_[static_cast<std::size_t>(placed.band)]) continue;
+        const ReportBand& band = bands_.bands[static_cast<std::size_t>(placed.band)];
+        const QFont& font = fonts_->roles[StyleOf(band).role].Font();
+        const std::vector<QRectF> boxes = CellBoxes(band, pageBand_ + placed.top, placed.height);
+        const std::vector<LaidText>& cells = wraps_[static_cast<std::size_t>(placed.wrap)].cells;
+        for (std::size_t c = 0; c < boxes.size() && c < cells.size(); ++c)
+            shown.push_back({cells[c].text, font, boxes[c], boxes[c].width()});
+    }
+    return shown;
+}
+
 std::vector<QString> ReportLayout::LastLines() const {
     std::vector<QString> last;
     for (const std::vector<Placed>& page : pages_) {
         QString text;
         if (!page.empty()) {
             const Placed& placed = page.back();
-            const ReportBand& band = bands_.bands[static_cast<std::size_t>(placed.band)];
             const int total = linesOf_[static_cast<std::size_t>(placed.band)];
             const qsizetype line = (placed.lines < 0 ? total : placed.firstLine + placed.lines) - 1;
-            for (std::size_t c = 0; c < band.cells.size(); ++c) {
-                const QStringList lines =
-                    placed.wrap >= 0 ? wraps_[static_cast<std::size_t>(placed.wrap)][c] : QStringList{band.cells[c]};
-                if (line < lines.size() && !lines[line].isEmpty())
-                    text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + lines[line];
+            for (const LaidText& cell : wraps_[static_cast<std::size_t>(placed.wrap)].cells) {
+                const QString shown = line < std::ssize(cell.lines) ? cell.LineText(static_cast<std::size_t>(line)) : QString();
+                if (!shown.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + shown;
             }
         }
         last.push_back(text);

@@ -1,8 +1,9 @@
 #pragma once
 // The bands of a report measured once, in units of the page (a tenth of a point: 720 to the
 // inch) with fonts of fixed pixel sizes and no hinting, and cut into pages: every band's height
-// from QFontMetricsF (a text too wide for its cell wraps and grows its row; its own line breaks
-// are kept), then page by page what goes where. A band taller than the room left is split line
+// from its cells' paragraphs laid out at their widths (a text too wide for its cell wraps and
+// grows its row; its own line breaks are kept; a line is as tall as the faces it uses), then
+// page by page what goes where. A band taller than the room left is split line
 // by line. A page that starts inside a table repeats the column titles, and the headings of the
 // groups it starts inside, marked "(continued)"; a heading never ends a page: it goes whole, with
 // its first row, onto a fresh page where it fits there under the repeats, and is split where it
@@ -10,6 +11,7 @@
 // paints its bands straight with QPainter, the page header and footer with them; a device of any
 // resolution scales the painter, so the screen, the printer and a PDF show the same pages.
 
+#include <QFont>
 #include <QPageLayout>
 #include <QRectF>
 #include <QStringList>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/report/FontMeasure.h"
 #include "platform/report/ReportBands.h"
 
 class QPainter;
@@ -46,6 +49,18 @@ public:
     // The same onto a paged device whose painter has its origin there: scaled to its resolution.
     void DrawPageOn(QPaintDevice& device, QPainter& painter, int page) const;
 
+    // A text a page shows whole: in which font, the box its first line starts at the top left of
+    // (layout units from the printable area's top left) and the width its lines were broken at.
+    struct ShownText {
+        QString text;
+        QFont font;
+        QRectF box;
+        double wrapWidth = 0;
+    };
+    // The texts of the page's header and of its bands that it shows whole (for checking what
+    // is drawn).
+    std::vector<ShownText> ShownTexts(int page) const;
+
     // The text of the last line each page's body ends with (for comparing two paginations).
     std::vector<QString> LastLines() const;
 
@@ -71,7 +86,7 @@ private:
         int band = 0;
         double top = 0;      // from the top of the body area
         double height = 0;
-        int wrap = -1;       // the band's lines in wraps_, -1: one line to a cell
+        int wrap = -1;       // the band's lines in wraps_
         bool continued = false;
         int firstLine = 0;   // the part of the band's lines on this page
         int lines = -1;      // -1: all from firstLine
@@ -89,7 +104,9 @@ private:
     void Paginate();
     void Place(Cursor& cursor, const Placed& placed);
     void PlaceSplit(Cursor& cursor, std::size_t index);
-    double PartHeight(std::size_t band, int lines) const;
+    // The band's lines from `from` on, `lines` of them, with the band's padding.
+    double PartHeight(std::size_t band, int lines, int from = 0) const;
+    int LinesWithin(std::size_t band, int from, double room) const;
     double ChainGap(std::size_t band, std::size_t next) const;
     double LeastWith(std::size_t band, double room) const;
     double WholeWith(std::size_t band, double room) const;
@@ -103,6 +120,12 @@ private:
     double FreshRoomAfter(const Cursor& cursor, std::size_t index) const;
     void StartPage(Cursor& cursor, std::size_t next);
     void Track(Cursor& cursor, std::size_t index) const;
+    // The lines of a band's cells, and the height and ascent of each row of lines: its tallest
+    // cell's line.
+    struct BandLines {
+        std::vector<LaidText> cells;
+        std::vector<double> heights, ascents;
+    };
     double MeasureBand(const ReportBand& band, const std::vector<QString>& cells, int& wrap, int& lines);
     std::vector<QRectF> CellBoxes(const ReportBand& band, double top, double height) const;
     void DrawBand(QPainter& painter, const Placed& placed) const;
@@ -117,6 +140,6 @@ private:
     std::vector<double> heights_;
     std::vector<int> wrapOf_;
     std::vector<int> linesOf_;
-    std::vector<std::vector<QStringList>> wraps_;
+    std::vector<BandLines> wraps_;
     std::vector<std::vector<Placed>> pages_;
 };

@@ -15,38 +15,16 @@
 
 #include "platform/report/FontMeasure.h"
 #include "tests/platform/report/GroupsReportTest.h"
+#include "tests/platform/report/PageImages.h"
 #include "tests/platform/report/PdfText.h"
 
 namespace {
 
 using namespace groups_report;
 
-// The page's picture as poppler draws it from the PDF.
-QImage PdfPage(const std::filesystem::path& pdf, int page, int dpi, const std::filesystem::path& stem) {
-    const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -png -f " + std::to_string(page + 1) +
-                                " -l " + std::to_string(page + 1) + " -singlefile '" + pdf.string() + "' '" +
-                                stem.string() + "'";
-    pdf_text::Run(command);
-    return QImage(QString::fromStdString(stem.string() + ".png"));
-}
-
-// The sheet as the preview draws it: white paper, the page drawn at the printable area's
-// top left, scaled to the resolution.
-QImage PreviewPage(const ReportLayout& layout, int page, int dpi) {
-    const double scale = dpi / static_cast<double>(ReportLayout::kUnitsPerInch);
-    QImage sheet((layout.PaperRect().size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    painter.translate(layout.PrintableRect().topLeft());
-    layout.DrawPage(painter, page);
-    painter.end();
-    return sheet;
-}
-
-bool IsInk(QRgb pixel) { return qGray(pixel) < 160; }
+using page_images::IsInk;
+using page_images::PdfPage;
+using page_images::PreviewPage;
 
 // A box of the page in points, in pixels of a picture of that resolution.
 QRect Pixels(double xMin, double yMin, double xMax, double yMax, int dpi) {
@@ -102,6 +80,22 @@ QRect EndGlyph(const QImage& picture, const QRect& box, bool fromLeft) {
     while (inside.contains(x, inside.top()) && inked(x)) x += step;
     const int last = x - step;
     return QRect(QPoint(std::min(first, last), inside.top()), QPoint(std::max(first, last), inside.bottom()));
+}
+
+// An image of the layout's resolution, 720 dots to the inch, to measure on.
+QImage LayoutDevice() {
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(28346);
+    device.setDotsPerMeterY(28346);
+    return device;
+}
+
+// A report's font at that resolution: 9.5 points, unhinted.
+QFont ReportFont() {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(95);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
 }
 
 bool IsBracket(char32_t c) { return c == '(' || c == ')' || c == '[' || c == ']' || c == 0xab || c == 0xbb; }
@@ -225,13 +219,9 @@ TEST(FontMeasureTest, ALineIsDrawnAlikeWhateverThePaintersDirection) {
 // Whether a line fits is decided word by word, each word measured once; the sum must be the
 // width of the line as it is laid out and drawn, or a cell runs over its column.
 TEST(FontMeasureTest, ALineFitsTheWidthItIsDrawnInAndNoLess) {
-    QImage device(1, 1, QImage::Format_Mono);
-    device.setDotsPerMeterX(28346);
-    device.setDotsPerMeterY(28346);
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(95);
+    QImage device = LayoutDevice();
+    QFont font = ReportFont();
     font.setStyleStrategy(QFont::PreferNoShaping);
-    font.setHintingPreference(QFont::PreferNoHinting);
     for (bool italic : {false, true}) {
         font.setItalic(italic);
         FontMeasure measure(font, &device);
@@ -239,8 +229,8 @@ TEST(FontMeasureTest, ALineFitsTheWidthItIsDrawnInAndNoLess) {
                                  "زيت  زيتون ٥ لتر", "AVA Wave (fine) «x»"}) {
             const QString line = QString::fromUtf8(text);
             const double width = measure.Width(line);
-            EXPECT_TRUE(measure.Fits(line, width + 0.01)) << text;
-            EXPECT_FALSE(measure.Fits(line, width - 1)) << text;
+            EXPECT_EQ(measure.Lay(line, width + 0.01).lines.size(), 1u) << text;
+            EXPECT_GT(measure.Lay(line, width - 1).lines.size(), 1u) << text;
         }
     }
 }
@@ -282,5 +272,44 @@ TEST_F(ReportGlyphTest, AColourEmojiIsDrawnOnThePdfAndThePreviewAlike) {
         EXPECT_GT(inked(preview, gap), share) << "the preview is blank between " << before << " and " << after;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The quick measure takes a text as one line without laying it out only where the layout would
+// make it one line of that width: over a table of texts and widths, the lines are the same (and
+// what is drawn is drawn from the layout).
+class FontMeasureQuickTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FontMeasureQuickTest, GivesTheLinesOfTheFullLayout) {
+    QImage device = LayoutDevice();
+    QFont font = ReportFont();
+    const QString text = QString::fromUtf8(GetParam());
+    for (bool italic : {false, true}) {
+        font.setItalic(italic);
+        FontMeasure measure(font, &device);
+        const double natural = measure.Width(text);
+        for (double width : {200.0, 600.0, 1500.0, natural - 0.3, natural + 0.3, natural + 1, 5000.0}) {
+            const LaidText quick = measure.Lay(text, width), full = measure.LayInFull(text, width);
+            ASSERT_EQ(quick.lines.size(), full.lines.size()) << "at " << width << (italic ? " in italics" : "");
+            for (std::size_t l = 0; l < full.lines.size(); ++l) {
+                EXPECT_EQ(quick.lines[l].start, full.lines[l].start) << "at " << width;
+                EXPECT_EQ(quick.lines[l].length, full.lines[l].length) << "at " << width;
+                EXPECT_NEAR(quick.lines[l].ascent, full.lines[l].ascent, 0.01) << "at " << width;
+                EXPECT_NEAR(quick.lines[l].height, full.lines[l].height, 0.01) << "at " << width;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FontMeasureQuickTest,
+    ::testing::Values("Oats", "Rolled oats 500 g", "AVA Wave fine", "Coffee office waffle", "Zażółć gęślą jaźń",
+                      "Ελληνική σαλάτα", "Русский борщ", "Oat flakes                ", "Take 500\u00a0g of oats",
+                      "Tea 🍎 and 🥕", "Keycap 1️⃣ #️⃣", "שלום עולם 12", "سكر (ناعم)", "زيت  زيتون ٥ لتر",
+                      "E\u0301CLAIR O\u0308", "Kartoffel\u00adsalat\u00addressing", "/home/\u200bcamp/\u200boats",
+                      "Onigiri おにぎり", "Note: Kartoffelsalatdressingmitsenfgurken",
+                      "A rather long line of plain words that wraps at most widths: oats, milk, honey, nuts."));
 
 }  // namespace

@@ -292,7 +292,11 @@ TEST_F(ReportPagesTest, AWordWiderThanItsColumnIsCutBetweenGraphemesNeverInsideO
         EXPECT_FALSE(StartsWith(piece, "\xcc\x81")) << "a line starts with a lone accent";
         shown += piece;
     }
-    EXPECT_EQ(shown, word);
+    // The shaped grapheme reads back as the composed letter.
+    const auto composed = [](const std::string& text) {
+        return QString::fromStdString(text).normalized(QString::NormalizationForm_C).toStdString();
+    };
+    EXPECT_EQ(composed(shown), composed(word));
 }
 
 TEST_F(ReportPagesTest, APageHeaderTooLongForItsRoomIsCutWithDotsAndOverlapsNoOtherText) {

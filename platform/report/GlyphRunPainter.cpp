@@ -1,0 +1,156 @@
+#include "platform/report/GlyphRunPainter.h"
+
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QRawFont>
+#include <QRectF>
+#include <QPaintEngine>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace glyph_runs {
+
+namespace {
+
+// The faces met, told apart by their engine; a face kept here keeps its engine, so no other
+// engine takes its place.
+struct Known {
+    QRawFont face;
+    FaceKind kind;
+};
+QMutex guard;
+std::vector<Known> known;
+struct KeptPicture {
+    QImage image;
+    QRectF box;   // from the first glyph's place
+};
+QHash<QString, KeptPicture> pictures;   // of colour runs
+constexpr qsizetype kMostPictures = 256;
+
+// Where the face stands among the faces met (the guard held).
+std::size_t IndexOf(const QRawFont& face) {
+    const auto found = std::find_if(known.begin(), known.end(), [&face](const Known& seen) { return seen.face == face; });
+    if (found != known.end()) return static_cast<std::size_t>(found - known.begin());
+    FaceKind kind = face.fontTable("cmap").isEmpty() ? FaceKind::None : FaceKind::Outlines;
+    for (const char* table : {"CBDT", "sbix", "COLR", "SVG "})
+        if (kind == FaceKind::Outlines && !face.fontTable(table).isEmpty()) kind = FaceKind::Pictures;
+    known.push_back({face, kind});
+    return known.size() - 1;
+}
+
+// How many image pixels to a unit of the painter: the device's, but at most `most`.
+double PictureScale(const QPainter& painter, double most) {
+    return std::min(most, std::sqrt(std::abs(painter.combinedTransform().determinant())));
+}
+
+QImage Picture(const QRectF& box, double scale, const QColor& pen, const std::function<void(QPainter&)>& draw) {
+    const QSize size = (box.size() * scale).toSize() + QSize(1, 1);
+    if (box.isEmpty() || size.width() > 1 << 14 || size.height() > 1 << 14) return {};
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter onPicture(&picture);
+    onPicture.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    onPicture.scale(scale, scale);
+    onPicture.translate(-box.topLeft());
+    onPicture.setPen(pen);
+    draw(onPicture);
+    onPicture.end();
+    return picture;
+}
+
+void Place(QPainter& painter, const QRectF& box, double scale, const QImage& picture) {
+    if (picture.isNull()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(box.topLeft(), QSizeF(picture.size()) / scale), picture);
+    painter.restore();
+}
+
+// The same run met again (an emoji on every row) is drawn once: its picture is kept with its box
+// from the first glyph's place, by face, glyphs, their places from the first, scale and colour.
+QString PictureKey(const QGlyphRun& run, double scale, const QColor& pen) {
+    QString key;
+    {
+        const QMutexLocker lock(&guard);
+        key = QString::number(IndexOf(run.rawFont()));
+    }
+    key += QLatin1Char(' ') + QString::number(scale, 'g', 6) + QLatin1Char(' ') + QString::number(pen.rgba(), 16);
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+        const QPointF at = (positions[g] - positions.front()) * 64;
+        key += QLatin1Char(' ') + QString::number(glyphs[g]) + QLatin1Char('@') + QString::number(std::lround(at.x())) +
+               QLatin1Char(',') + QString::number(std::lround(at.y()));
+    }
+    return key;
+}
+
+}  // namespace
+
+void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin) {
+    if (run.positions().isEmpty()) return;
+    // At most the layout's resolution: a colour face's bitmaps hold no more, and Qt does not
+    // scale them up.
+    const double scale = PictureScale(painter, 1.0);
+    const QString key = PictureKey(run, scale, painter.pen().color());
+    const QPointF first = run.positions().front();
+    KeptPicture kept;
+    {
+        const QMutexLocker lock(&guard);
+        kept = pictures.value(key);
+    }
+    if (kept.image.isNull()) {
+        const QRectF box = GlyphBox(run);
+        kept = {Picture(box, scale, painter.pen().color(), [&](QPainter& on) { on.drawGlyphRun(QPointF(), run); }),
+                box.translated(-first)};
+        const QMutexLocker lock(&guard);
+        if (pictures.size() >= kMostPictures) pictures.clear();
+        pictures.insert(key, kept);
+    }
+    Place(painter, kept.box.translated(origin + first), scale, kept.image);
+}
+
+void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, const QPointF& origin) {
+    const QRectF box = run.boundingRect().translated(origin);
+    const auto draw = [&](QPainter& on) {
+        on.setClipRect(box, Qt::IntersectClip);
+        line.draw(&on, origin);
+    };
+    if (painter.paintEngine()->type() != QPaintEngine::Raster) {
+        const double scale = PictureScale(painter, 1.0);
+        Place(painter, box, scale, Picture(box, scale, painter.pen().color(), draw));
+        return;
+    }
+    painter.save();
+    draw(painter);
+    painter.restore();
+}
+
+FaceKind KindOf(const QRawFont& face) {
+    if (!face.isValid()) return FaceKind::None;
+    const QMutexLocker lock(&guard);
+    return known[IndexOf(face)].kind;
+}
+
+QRectF GlyphBox(const QGlyphRun& run) {
+    const QRawFont face = run.rawFont();
+    const QList<QPointF> positions = run.positions();
+    if (positions.isEmpty()) return {};
+    const QList<QPointF> advances = face.advancesForGlyphIndexes(run.glyphIndexes());
+    double left = positions.front().x(), right = left;
+    for (qsizetype g = 0; g < positions.size(); ++g) {
+        left = std::min(left, positions[g].x());
+        right = std::max(right, positions[g].x() + (g < advances.size() ? advances[g].x() : 0));
+    }
+    const double baseline = positions.front().y();
+    return QRectF(left, baseline - face.ascent(), right - left, face.ascent() + face.descent());
+}
+
+}  // namespace glyph_runs

@@ -1,0 +1,33 @@
+#pragma once
+// Draws the glyph runs of a laid-out line. A run whose face has no outlines (Noto Color Emoji's
+// bitmaps, colour layers, SVG) is drawn as a picture at the device's resolution: a printer and a
+// PDF writer draw glyphs as outlines, so such a face would come out blank there, and Qt's PDF
+// writer, embedding it, changes its advances for every later layout of the process. The check is
+// made on the very runs drawn, whatever put them in the line.
+
+class QGlyphRun;
+class QPainter;
+class QPointF;
+class QRawFont;
+class QRectF;
+class QTextLine;
+
+namespace glyph_runs {
+
+// How a face draws its glyphs: as outlines, as pictures (CBDT, sbix, COLR or SVG tables), or not
+// at all (Qt's stand-in where no installed face has a character: boxes). Known faces are
+// remembered for the process.
+enum class FaceKind { Outlines, Pictures, None };
+FaceKind KindOf(const QRawFont& face);
+
+// The run drawn on an image at the device's resolution, its positions relative to `origin`.
+void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin);
+
+// A run of the line without a face (characters that no installed face has) as the hollow boxes
+// Qt draws on the screen: on paper as a picture of them, where a PDF writer would fill them.
+void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, const QPointF& origin);
+
+// The glyphs' box: their advances across, the face's ascent and descent down.
+QRectF GlyphBox(const QGlyphRun& run);
+
+}  // namespace glyph_runs
