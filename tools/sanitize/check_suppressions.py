@@ -9,6 +9,10 @@ faults in our own code. So every line that is neither blank nor a comment must b
 LIBRARY a file name such as libQt6Core.so.6 that is no file name of an add_library target of
 this source tree.
 
+A foreign library's frames stand in the stacks of our own faults too, wherever it calls our code
+or starts our threads: so a line of a kind that matches stacks must be one of KNOWN_SAFE, each
+with the reason why its library's frames never stand in a stack of ours.
+
 Usage: check_suppressions.py tsan|lsan FILE [SOURCE_FOLDER]
 """
 import os
@@ -18,6 +22,26 @@ import sys
 KINDS = {
     "tsan": {"race", "race_top", "thread", "mutex", "signal", "deadlock", "called_from_lib"},
     "lsan": {"leak"},
+}
+# Every kind but called_from_lib hides a whole report when a frame of any of its stacks matches:
+# the accesses', the allocation's, those that started its threads. called_from_lib only makes
+# ThreadSanitizer ignore the calls that the library itself makes to the functions it intercepts.
+STACK_KINDS = {"race", "race_top", "thread", "mutex", "signal", "deadlock", "leak"}
+# The lines of a stack-matching kind that hide no frame of ours. ThreadSanitizer's stacks hold our
+# instrumented functions, each with the place it was called from, and the caller of each function it
+# intercepts (malloc, memcpy, pthread_create...); LeakSanitizer's hold every frame. Any library that
+# calls a function of ours stands in them right under it: Qt Widgets calls our widgets' event(),
+# closeEvent and paintEvent, Qt Core our event handlers and slots, libstdc++ the body of our
+# std::thread, libc our main. So does one that starts a thread of ours (Qt Core, every WThread).
+# A library not shown to do neither (Qt Gui, say) is no line of this list.
+KNOWN_SAFE = {
+    "race:libglib-2.0.so.0":
+        "GLib calls none of our functions (its main loop calls Qt Core's dispatcher, which calls our "
+        "handlers) and starts none of our threads: under ThreadSanitizer its frames stand only in the "
+        "stacks of its own calls on its own blocks",
+    "leak:libfontconfig.so.1":
+        "fontconfig calls none of our functions and we call none of its: its frames stand only in "
+        "the stacks of what it allocates for Qt Gui",
 }
 LIBRARY = re.compile(r"lib[A-Za-z0-9_+.-]*\.so(\.[0-9]+)*")
 ADD_LIBRARY = re.compile(r"\badd_library\s*\(\s*([A-Za-z0-9_.+-]+)")
@@ -57,6 +81,11 @@ def line_fault(sanitizer, line, libraries):
     for library, where in sorted(libraries.items()):
         if pattern in library or pattern.startswith(library + "."):
             return f"names {library}, which is built from our source ({where})"
+    if kind in STACK_KINDS and line not in KNOWN_SAFE:
+        return (f"hides every report with a frame of {pattern} in any of its stacks, and a library that "
+                "calls our code or starts our threads stands under our own frames there (Qt Widgets "
+                "calls our event(), closeEvent and paintEvent): only a line of KNOWN_SAFE in "
+                "tools/sanitize/check_suppressions.py, with the reason why its library never does, may stand")
     return None
 
 
@@ -84,7 +113,8 @@ def main(argv):
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
-        print("only a shared library not built from our source may be named", file=sys.stderr)
+        print("only a shared library not built from our source may be named, and by a kind that matches "
+              "stacks only one known never to stand in a stack of ours", file=sys.stderr)
     return 1 if faults else 0
 
 
