@@ -200,12 +200,15 @@ class SanitizerScriptTest(unittest.TestCase):
     """Each script with a cmake first on PATH that only notes that it was called: a script that
     did not stop at its check would go on to configure its build."""
 
+    # Each script with the variable that gives its suppression file, and its sanitizer.
     SCRIPTS = [
-        ("run_tsan_tests.sh", "KVO_TSAN_SUPPRESSIONS", "tsan", "race:WWindow"),
-        ("run_sanitized_tests.sh", "KVO_LSAN_SUPPRESSIONS", "lsan", "leak:libkvocollate.so"),
+        ("run_tsan_tests.sh", "KVO_TSAN_SUPPRESSIONS", "tsan"),
+        ("run_sanitized_tests.sh", "KVO_LSAN_SUPPRESSIONS", "lsan"),
     ]
-    # Lines of a foreign library whose frames stand in stacks of ours, with what the refusal says.
-    LIBRARY_LINES = [
+    # Lines each script refuses, with a part of the reason it gives.
+    REFUSED_LINES = [
+        ("run_tsan_tests.sh", "race:WWindow", "names no shared library"),
+        ("run_sanitized_tests.sh", "leak:libkvocollate.so", "built from our source"),
         ("run_tsan_tests.sh", "race:libQt6Widgets.so.6", "Qt Widgets calls our event(), closeEvent and paintEvent"),
         ("run_sanitized_tests.sh", "leak:libQt6Widgets.so.6", "Qt Widgets calls our event(), closeEvent and paintEvent"),
     ]
@@ -231,17 +234,19 @@ class SanitizerScriptTest(unittest.TestCase):
                                 env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
         return result, os.path.exists(called), folder
 
-    def test_a_refused_line_stops_the_script_before_it_builds(self):
-        for script, variable, sanitizer, line in self.SCRIPTS:
-            with self.subTest(script=script), tempfile.TemporaryDirectory(prefix="kvo-supp-") as folder:
+    def test_a_refused_line_stops_the_script_before_it_builds_saying_why(self):
+        for script, line, reason in self.REFUSED_LINES:
+            _, variable, sanitizer = next(entry for entry in self.SCRIPTS if entry[0] == script)
+            with self.subTest(script=script, line=line), tempfile.TemporaryDirectory(prefix="kvo-supp-") as folder:
                 path, number = copy_with_line(REAL_FILES[sanitizer], folder, line)
                 result, built, _ = self.run_script(script, variable, path)
                 self.assertNotIn(result.returncode, (0, self.NOT_BUILT))
                 self.assertFalse(built)
                 self.assertIn(f"{path}:{number}: '{line}'", result.stderr)
+                self.assertIn(reason, result.stderr)
 
     def test_with_the_real_file_the_script_goes_on_to_its_build(self):
-        for script, variable, sanitizer, _ in self.SCRIPTS:
+        for script, variable, sanitizer in self.SCRIPTS:
             with self.subTest(script=script):
                 result, built, _ = self.run_script(script, variable, REAL_FILES[sanitizer])
                 self.assertEqual(result.returncode, self.NOT_BUILT, result.stderr)
@@ -253,17 +258,6 @@ class SanitizerScriptTest(unittest.TestCase):
         self.assertNotIn(result.returncode, (0, self.NOT_BUILT))
         self.assertFalse(built)
         self.assertIn("KVO_TSAN_SUPPRESSIONS", result.stderr)
-
-    def test_a_library_line_that_hides_our_frames_stops_the_script_saying_why(self):
-        for script, line, reason in self.LIBRARY_LINES:
-            variable, sanitizer = next((v, k) for name, v, k, _ in self.SCRIPTS if name == script)
-            with self.subTest(script=script), tempfile.TemporaryDirectory(prefix="kvo-supp-") as folder:
-                path, number = copy_with_line(REAL_FILES[sanitizer], folder, line)
-                result, built, _ = self.run_script(script, variable, path)
-                self.assertNotIn(result.returncode, (0, self.NOT_BUILT))
-                self.assertFalse(built)
-                self.assertIn(f"{path}:{number}: '{line}'", result.stderr)
-                self.assertIn(reason, result.stderr)
 
     def test_every_way_of_naming_a_file_in_tsan_options_stops_the_tsan_script(self):
         with tempfile.TemporaryDirectory(prefix="kvo-supp-") as folder:
@@ -277,7 +271,7 @@ class SanitizerScriptTest(unittest.TestCase):
                     self.assertIn("give another one in KVO_TSAN_SUPPRESSIONS", result.stderr)
 
     def test_a_suppression_file_at_a_path_the_sanitizer_would_cut_stops_the_scripts(self):
-        for script, variable, sanitizer, _ in self.SCRIPTS:
+        for script, variable, sanitizer in self.SCRIPTS:
             with self.subTest(script=script), tempfile.TemporaryDirectory(prefix="kvo-supp-") as folder:
                 os.mkdir(os.path.join(folder, "a,include=b"))
                 path, _ = copy_with_line(REAL_FILES[sanitizer], os.path.join(folder, "a,include=b"), "")
