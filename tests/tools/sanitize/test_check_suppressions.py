@@ -74,8 +74,8 @@ ACCEPTED = [
 ]
 
 
-def check(sanitizer, path):
-    return subprocess.run([CHECK, sanitizer, path], capture_output=True, text=True, timeout=30)
+def check(sanitizer, path, source=SOURCE):
+    return subprocess.run([CHECK, sanitizer, path, source], capture_output=True, text=True, timeout=30)
 
 
 def copy_with_line(real, folder, line):
@@ -116,6 +116,17 @@ class SuppressionLineTest(unittest.TestCase):
 
 
 class SuppressionFileTest(unittest.TestCase):
+    def test_a_suppression_list_compiled_into_a_source_fails_naming_it(self):
+        for function in ("__tsan_default_suppressions", "__lsan_default_suppressions"):
+            with self.subTest(function=function), tempfile.TemporaryDirectory(prefix="kvo-supp-") as source:
+                os.mkdir(os.path.join(source, "platform"))
+                with open(os.path.join(source, "platform", "Hidden.cpp"), "w") as f:
+                    f.write(f'extern "C" const char* {function}() {{ return "race:WWindow\\n"; }}\n')
+                for sanitizer, path in REAL_FILES.items():
+                    result = check(sanitizer, path, source)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn(f"platform/Hidden.cpp defines {function}()", result.stderr)
+
     def test_the_real_suppression_files_pass(self):
         for sanitizer, path in REAL_FILES.items():
             with self.subTest(sanitizer=sanitizer):
