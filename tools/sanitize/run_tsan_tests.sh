@@ -4,20 +4,20 @@
 # runs the canaries (tests/platform/forms/HandOverCanary.cpp), hand-overs without their ordering,
 # and fails unless each is reported: tools/sanitize/tsan.supp must hide none of our own code.
 # First of all, before anything is built, it fails unless every suppression names only a shared
-# library not built from our source (tools/sanitize/check_suppressions.py).
+# library not built from our source, or one known never to stand in a stack of ours
+# (tools/sanitize/check_suppressions.py), and unless that file is the only one that can be in
+# force: TSAN_OPTIONS may add options, but none that names a suppression file or reads options
+# from a file (tools/sanitize/check_options.py); the script's own options come last and win.
 #   tools/sanitize/run_tsan_tests.sh [BUILD_FOLDER]
 # KVO_TSAN_JOBS sets the build's parallel jobs (6), KVO_TSAN_TESTS the tests run at once (4),
 # KVO_TSAN_SUPPRESSIONS another suppression file (tools/sanitize/tsan.supp).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$here/build-tsan}
-suppressions=${KVO_TSAN_SUPPRESSIONS:-$here/tools/sanitize/tsan.supp}
+# By its full path: the tests run in folders of their own.
+suppressions=$(realpath -m "${KVO_TSAN_SUPPRESSIONS:-$here/tools/sanitize/tsan.supp}")
 /usr/bin/python3 "$here/tools/sanitize/check_suppressions.py" tsan "$suppressions"
-# A suppression file given in TSAN_OPTIONS would take the place of the checked one.
-if [[ " ${TSAN_OPTIONS:-}" =~ [\ :]suppressions= ]]; then
-  echo "give the suppression file in KVO_TSAN_SUPPRESSIONS, not in TSAN_OPTIONS" >&2
-  exit 1
-fi
+/usr/bin/python3 "$here/tools/sanitize/check_options.py" KVO_TSAN_SUPPRESSIONS "$suppressions" TSAN_OPTIONS
 repeats=${KVO_TSAN_REPEATS:-20}
 jobs=${KVO_TSAN_JOBS:-6}
 parallel=${KVO_TSAN_TESTS:-4}
@@ -41,8 +41,9 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launc
   -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
   -DKVO_VALGRIND=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target "${suites[@]}" tsan_canary
-# halt_on_error: a report fails the test at once.
-options="suppressions=$suppressions halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# halt_on_error: a report fails the test at once. The user's options first: of two settings of an
+# option the later one is in force.
+options="${TSAN_OPTIONS:-} halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$suppressions"
 
 # Each canary must end in a report whose racing access lies in the canary's own file.
 canary=$build/tests/platform/forms/tsan_canary

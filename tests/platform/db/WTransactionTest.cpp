@@ -62,11 +62,16 @@ TEST_F(WTransactionTest, ConnectsAgainAfterTheFileIsReplacedByACopy) {
     EXPECT_TRUE(Value("select count(*) from Measures == MeasureTypes").AsLong() > 0);
 }
 
+// The driver manager keeps what it read of odbc.ini by data source name, whatever ODBCINI names
+// now, and drops a stale answer only one per look-up: a name that an earlier test of this process
+// wrote stays found. A name that no test writes is missing in any order.
+constexpr const char* kNeverWrittenDataSource = "KestavoNeverWritten";
+
 TEST(WTransactionConnectTest, AMissingDataSourceFailsWithAnError) {
     TempFolder folder;
     PrivateDataSource source(folder.File("Kestavo.db"), "Other");
     WTransaction transaction;
-    transaction.SetDataSource("Kestavo", "Kestavo", "TarveMolink");
+    transaction.SetDataSource(kNeverWrittenDataSource, "Kestavo", "TarveMolink");
     EXPECT_FALSE(transaction.Connect());
     EXPECT_FALSE(transaction.IsConnected());
     EXPECT_FALSE(transaction.LastError().empty());
@@ -147,7 +152,7 @@ TEST(WTransactionConnectTest, AMissingDataSourceIsNoDataSource) {
     TempFolder folder;
     PrivateDataSource source(folder.File("Kestavo.db"), "Other");
     WTransaction transaction;
-    transaction.SetDataSource("Kestavo", "Kestavo", "TarveMolink");
+    transaction.SetDataSource(kNeverWrittenDataSource, "Kestavo", "TarveMolink");
     EXPECT_FALSE(transaction.Connect());
     EXPECT_EQ(transaction.LastFailure().kind, WDbFailureKind::NoDataSource);
 }

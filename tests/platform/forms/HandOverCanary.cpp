@@ -1,9 +1,12 @@
 // Canaries for the ThreadSanitizer run (tools/sanitize/run_tsan_tests.sh): our two hand-overs
 // to the GUI thread, each copied without its ordering, so that a value written on a worker is
 // read on the GUI thread with nothing between them but Qt's own lock, which ThreadSanitizer
-// cannot see. The script runs each test alone and fails unless ThreadSanitizer reports a race
-// in this file under the real tools/sanitize/tsan.supp: a suppression that hid our own frames
-// would silence it. No test of the plain suite (CTest does not list it); built without
+// cannot see; the posted event once more, read in a widget's override. The script runs each test
+// alone and fails unless ThreadSanitizer reports a race in this file under the real
+// tools/sanitize/tsan.supp: a suppression that hid our own frames would silence it. Each reading
+// function is called by another library (Qt Core calls customEvent and the invoked call, Qt
+// Widgets a widget's event()), whose frame stands right under ours in the report: a line naming
+// that library would hide it. No test of the plain suite (CTest does not list it); built without
 // ThreadSanitizer each test simply passes.
 //
 // The GUI side takes the posted call with sendPostedEvents instead of an event loop: GLib's
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,6 +75,33 @@ TEST(HandOverCanary, AnInvokedCallWithoutTheLockIsReported) {
     DeliverPostedUntil([&received] { return received != 0; });
     worker.join();
     EXPECT_EQ(received, 42);
+}
+
+// Qt Widgets delivers every event of a widget to its event(), as it does to the overrides of our
+// forms (event(), closeEvent, paintEvent): the frame under this one is Qt Widgets'.
+class WidgetReceiver : public QWidget {
+public:
+    int received = 0;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != kHandedType) return QWidget::event(event);
+        received = static_cast<HandedEvent*>(event)->code;
+        return true;
+    }
+};
+
+TEST(HandOverCanary, APostedEventReadInAWidgetOverrideIsReported) {
+    WidgetReceiver receiver;
+    // Made on this thread, so that the type that the override reads first is no worker's write.
+    auto* event = new HandedEvent;
+    std::thread worker([&receiver, event] {
+        event->code = 42;
+        QCoreApplication::postEvent(&receiver, event);
+    });
+    DeliverPostedUntil([&receiver] { return receiver.received != 0; });
+    worker.join();
+    EXPECT_EQ(receiver.received, 42);
 }
 
 }  // namespace
