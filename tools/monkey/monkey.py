@@ -170,9 +170,11 @@ def put_sample_trip(program_dir):
 
 
 def database_faults(database):
-    """What PRAGMA integrity_check and foreign_key_check say is wrong with the database."""
+    """What PRAGMA integrity_check and foreign_key_check say is wrong with the database. It is
+    opened for writing, so that the journal of a program that died is rolled back first, as the
+    program's next start would."""
     try:
-        with contextlib.closing(sqlite3.connect("file:" + database + "?mode=ro", uri=True, timeout=30)) as db:
+        with contextlib.closing(sqlite3.connect(database, timeout=30)) as db:
             integrity = [row[0] for row in db.execute("PRAGMA integrity_check")]
             keys = db.execute("PRAGMA foreign_key_check").fetchall()
     except sqlite3.Error as error:
@@ -190,17 +192,6 @@ class Monkey:
         self.rng = rng
         self.log = log
         self.picture = None   # the last window's picture (.xwd) before the last action
-
-    # The program's windows as the accessibility tree has them: top-level ones and open menus.
-    def shown_windows(self):
-        import pyatspi
-        app = self.desktop.app
-        shown = []
-        for i in range(app.childCount):
-            window = app.getChildAtIndex(i)
-            if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
-                shown.append(window)
-        return shown
 
     def open_menus(self, windows):
         """The menus open now: pop-up windows of their own, or below a menu bar's heading."""
@@ -258,7 +249,7 @@ class Monkey:
         return boxes
 
     def step(self, number):
-        windows = self.shown_windows()
+        windows = self.desktop.windows()
         if not windows:
             self.note(number, "no window shown: wait")
             time.sleep(0.2)
@@ -369,7 +360,7 @@ class Monkey:
         heading = self.rng.choice(headings)
         self.note(number, f"menu {heading.name!r}")
         self.mouse(*centre(heading), "click", "1")
-        menu = wait_for("the menu open", lambda: next(iter(self.open_menus(self.shown_windows())), None), 5)
+        menu = wait_for("the menu open", lambda: next(iter(self.open_menus(self.desktop.windows())), None), 5)
         items = [i for i in find_all(menu, "menu item", showing=True) if i.name and i.name not in AVOIDED]
         if items:
             item = self.rng.choice(items)
@@ -497,7 +488,8 @@ class Run:
             try:
                 monkey.step(number)
             except Exception as error:   # windows come and go under the tree; the run goes on
-                monkey.note(number, f"  (the action did not go through: {str(error).splitlines()[0][:200]})")
+                first_line = (str(error).splitlines() or [type(error).__name__])[0]
+                monkey.note(number, f"  (the action did not go through: {first_line[:200]})")
             time.sleep(monkey.rng.uniform(0.05, 0.3))
         if not desktop.running():
             code = desktop.program.poll()
@@ -509,7 +501,7 @@ class Run:
         from kvo_desktop import extents, wait_for, DesktopError
         try:
             return wait_for("the main window to answer", lambda: next(
-                (extents(w) for w in monkey.shown_windows() if w.name == MAIN_TITLE), None), ANSWER_TIMEOUT)
+                (extents(w) for w in desktop.windows() if w.name == MAIN_TITLE), None), ANSWER_TIMEOUT)
         except DesktopError:
             self.faults.append(f"the main window did not answer within {ANSWER_TIMEOUT} s")
             return None
@@ -523,7 +515,7 @@ class Run:
         exit_chosen = False
         while desktop.running() and time.monotonic() < deadline:
             with contextlib.suppress(Exception):
-                shown = monkey.shown_windows()
+                shown = desktop.windows()
                 others = [w for w in shown if w.name != MAIN_TITLE]
                 if monkey.open_menus(shown):
                     monkey.note(0, "close the menu with Escape")
