@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The monkey: random real input through the staged program, from a seed.
 
-    monkey.py [--build DIR] [--seconds N] [--evidence DIR] SEED
+    monkey.py [--build DIR] [--seconds N] [--evidence DIR] [--clipboard TEXT] [--keep] SEED
 
 One run: the end-to-end harness's private desktop (tests/e2e/kvo_desktop.py: a copy of the
 program folder, a private home with XDG folders and odbc.ini, Xvfb, D-Bus and the accessibility
@@ -13,6 +13,9 @@ sanitizer line in the program's output, the database passes PRAGMA integrity_che
 foreign_key_check, and the program wrote nothing outside its private folder (the program runs in
 a mount namespace where /tmp, /var/tmp, the real home, the source tree and the build folder are
 overlays: whatever it writes there lands in a trap folder, which must stay empty).
+
+--clipboard TEXT starts with TEXT on the clipboard and the primary selection (with xclip), as
+after a copy in another program; without it both are empty, as after a fresh login.
 
 A failing run keeps, in EVIDENCE/seed-SEED: verdict.txt, actions.txt (the seed and every action),
 last-window.png (the window the last action went to, as it was before that action), screen.png
@@ -192,6 +195,7 @@ class Monkey:
         self.rng = rng
         self.log = log
         self.picture = None   # the last window's picture (.xwd) before the last action
+        self.window_text = ""   # and its controls in words
 
     def open_menus(self, windows):
         """The menus open now: pop-up windows of their own, or below a menu bar's heading."""
@@ -393,23 +397,81 @@ class Monkey:
         self.desktop.xdotool(*click)
 
     def take_picture(self, window):
-        """The X window about to get input, as it is now (kept for a failing run). Taken alone:
-        Xvfb leaves modal windows black in a picture of the whole screen."""
-        from kvo_desktop import extents
+        """The X window about to get input, as it is now (kept for a failing run), and its controls
+        in words: Qt leaves some modal windows unpainted on Xvfb, which then show black."""
         with contextlib.suppress(Exception):
-            box = extents(window)
-            out = subprocess.run(["xwininfo", "-root", "-children"], env=self.desktop.env, capture_output=True,
-                                 text=True, timeout=30).stdout
-            for line in out.splitlines():
-                found = WINDOW_LINE.match(line)
-                if found and tuple(map(int, found.group(4, 5, 2, 3))) == box:
-                    path = os.path.join(self.desktop.root, "last-window.xwd")
-                    taken = subprocess.run(["xwd", "-id", found.group(1), "-silent", "-out", path + ".new"],
-                                           env=self.desktop.env, capture_output=True, timeout=30)
-                    if taken.returncode == 0:
-                        os.replace(path + ".new", path)
-                        self.picture = path
-                    return
+            self.window_text = describe(window)
+        with contextlib.suppress(Exception):
+            x_window = x_window_of(self.desktop, window)
+            path = os.path.join(self.desktop.root, "last-window.xwd")
+            taken = subprocess.run(["xwd", "-id", x_window, "-silent", "-out", path + ".new"],
+                                   env=self.desktop.env, capture_output=True, timeout=30)
+            if taken.returncode == 0:
+                os.replace(path + ".new", path)
+                self.picture = path
+
+
+def x_window_of(desktop, window):
+    """The X window of a top-level window of the accessibility tree: the one in its place."""
+    from kvo_desktop import extents
+    box = extents(window)
+    out = subprocess.run(["xwininfo", "-root", "-children"], env=desktop.env, capture_output=True,
+                         text=True, timeout=30).stdout
+    for line in out.splitlines():
+        found = WINDOW_LINE.match(line)
+        if found and tuple(map(int, found.group(4, 5, 2, 3))) == box:
+            return found.group(1)
+    raise LookupError(f"no X window in the place of {window.name!r}")
+
+
+def press_close_box(desktop, x_window):
+    """What a window manager's close box does: a WM_DELETE_WINDOW message to the window."""
+    import ctypes
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(desktop.display.encode())
+    if not display:
+        raise OSError(f"cannot open the display {desktop.display}")
+    try:
+        event = ClientMessage(type=33, window=int(x_window, 16), format=32,
+                              message_type=xlib.XInternAtom(display, b"WM_PROTOCOLS", 0))
+        event.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        xlib.XSendEvent(display, event.window, 0, 0, ctypes.byref(event))
+        xlib.XFlush(display)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
+def describe(window, budget=150):
+    """The window's title and its shown controls, one a line: role, name and the text they hold."""
+    import pyatspi
+    from kvo_desktop import text_of
+    lines, queue, seen = [f"{window.getRoleName()} {window.name!r}"], [(window, 1)], 0
+    while queue and seen < budget:
+        node, depth = queue.pop()
+        for i in reversed(range(min(node.childCount, 40))):
+            child = node.getChildAtIndex(i)
+            seen += 1
+            if child is not None and child.getState().contains(pyatspi.STATE_SHOWING):
+                queue.append((child, depth + 1))
+        if node is not window:
+            text = ""
+            if node.getRoleName() == "text":
+                with contextlib.suppress(Exception):
+                    text = f" holding {text_of(node)[:200]!r}"
+            lines.append("  " * depth + f"{node.getRoleName()} {node.name!r}{text}")
+    return "\n".join(lines) + "\n"
 
 
 def is_file_dialog(window):
@@ -469,6 +531,9 @@ class Run:
                 log.write(f"seed {self.args.seed}, {self.args.seconds} s\n")
                 monkey = Monkey(desktop, random.Random(self.args.seed), log)
                 desktop.window(MAIN_TITLE, kvo_desktop.START_TIMEOUT)
+                if self.args.clipboard is not None:
+                    put_on_clipboard(desktop, self.args.clipboard)
+                    log.write(f"clipboard and selection hold {self.args.clipboard!r}\n")
                 self.play(desktop, monkey)
                 if desktop.running():
                     self.close_and_exit(desktop, monkey)
@@ -507,26 +572,31 @@ class Run:
             return None
 
     def close_and_exit(self, desktop, monkey):
-        """Answers or closes every other window, then File > Exit; answers what that asks."""
+        """Answers or closes the other windows (one that resists five tries stays open), then
+        File > Exit; answers what that asks."""
         if not self.main_window_answers(desktop, monkey):
             return
         monkey.note(0, "-- closing the windows, then File > Exit")
         deadline = time.monotonic() + 90
-        exit_chosen = False
+        tries = {}
+        exit_chosen = None
         while desktop.running() and time.monotonic() < deadline:
             with contextlib.suppress(Exception):
                 shown = desktop.windows()
-                others = [w for w in shown if w.name != MAIN_TITLE]
+                closable = [w for w in shown if w.name != MAIN_TITLE and tries.get(w.name, 0) < 5]
                 if monkey.open_menus(shown):
                     monkey.note(0, "close the menu with Escape")
                     desktop.xdotool("key", "Escape")
-                elif others:
-                    close_one(desktop, monkey, monkey.target(others, []))
-                elif not exit_chosen or time.monotonic() > exit_chosen + 10:
+                elif closable:
+                    window = monkey.target(closable, [])
+                    tries[window.name] = tries.get(window.name, 0) + 1
+                    close_one(desktop, monkey, window, tries[window.name])
+                elif exit_chosen is None or time.monotonic() > exit_chosen + 10:
+                    exit_chosen = time.monotonic()
+                    tries.clear()   # what File > Exit asks is answered afresh
                     monkey.note(0, "File > Exit")
                     desktop.click(desktop.menu_item("File", timeout=5))
                     desktop.click(desktop.menu_item("Exit", timeout=5))
-                    exit_chosen = time.monotonic()
             time.sleep(0.3)
         try:
             code = desktop.wait_for_exit(EXIT_TIMEOUT)
@@ -571,6 +641,9 @@ class Run:
     def keep_pictures(self, desktop, monkey):
         """The window the last action went to, as it was just before it, and the screen now."""
         picture = monkey.picture if monkey else None
+        if monkey and monkey.window_text:
+            with open(os.path.join(self.evidence, "last-window.txt"), "w", encoding="utf-8") as f:
+                f.write(monkey.window_text)
         if picture:
             with contextlib.suppress(Exception):
                 png = os.path.join(self.evidence, "last-window.png")
@@ -579,6 +652,20 @@ class Run:
                     shutil.copy(picture, os.path.join(self.evidence, "last-window.xwd"))
         with contextlib.suppress(Exception):
             desktop.screenshot(os.path.join(self.evidence, "screen.png"))
+
+
+def put_on_clipboard(desktop, text):
+    """Puts text on the clipboard and the primary selection, as a copy in another program would;
+    xclip keeps it there until the program copies something of its own."""
+    from kvo_desktop import wait_for
+    path = os.path.join(desktop.root, "clipboard.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    for selection in ("clipboard", "primary"):
+        desktop._spawn(["xclip", "-quiet", "-selection", selection, "-i", path], log="xclip.log")
+        wait_for(f"the text on the {selection} selection", lambda: subprocess.run(
+            ["xclip", "-o", "-selection", selection], env=desktop.env, capture_output=True, text=True,
+            timeout=10).stdout == text)
 
 
 def trapped_desktop(desktop_class, traps):
@@ -601,9 +688,13 @@ def trapped_desktop(desktop_class, traps):
     return TrappedDesktop
 
 
-def close_one(desktop, monkey, window):
-    """Closes a window as a user would: Escape, else a button that closes it."""
+def close_one(desktop, monkey, window, tries):
+    """Closes a window as a user would: a button that closes it or Escape, and from the third try
+    on its close box."""
     from kvo_desktop import find_all
+    if tries >= 3:
+        monkey.note(0, f"close {window.name!r} with its close box")
+        return press_close_box(desktop, x_window_of(desktop, window))
     for name in ("Cancel", "Close", "No", "OK", "Done"):
         button = next(find_all(window, "push button", name, showing=True), None)
         if button is not None and monkey.rng.random() < 0.5:
@@ -623,6 +714,8 @@ def main():
     parser.add_argument("--build", default=os.environ.get("KVO_BUILD_DIR") or os.path.join(SOURCE, "build"))
     parser.add_argument("--evidence", default=None)
     parser.add_argument("--keep", action="store_true", help="keep the actions of a passing run too")
+    parser.add_argument("--clipboard", default=None, metavar="TEXT",
+                        help="put TEXT on the clipboard and the primary selection before the first action")
     parser.add_argument("--stand-in", default=None)
     parser.add_argument("--fault", default="")
     args = parser.parse_args()

@@ -45,6 +45,8 @@ class MonkeyTest(unittest.TestCase):
         picture = os.path.join(evidence, "last-window.png")
         self.assertTrue(os.path.exists(picture), os.listdir(evidence))
         self.assertIn(b"PNG", open(picture, "rb").read(8))
+        with open(os.path.join(evidence, "last-window.txt")) as f:
+            self.assertIn("'Kestavo'", f.readline())
         self.assertTrue(os.path.exists(os.path.join(evidence, "program.log")))
         return output
 
