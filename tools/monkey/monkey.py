@@ -32,6 +32,7 @@ import pwd
 import random
 import re
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -77,6 +78,9 @@ def run_isolated(argv):
     """Runs this script again in a network and mount namespace of its own (as root, else as root
     of a user namespace), with a private scratch folder for the desktop and the traps."""
     scratch = tempfile.mkdtemp(prefix="kvo-monkey-")
+    # Ended by SIGTERM, the run is killed (subprocess.run does that on the way out) and the
+    # scratch folder removed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     try:
         isolate = ["unshare", "--net", "--mount", "--propagation", "private"]
         if os.geteuid() != 0:
