@@ -62,7 +62,7 @@ KEYS = ["Tab", "shift+Tab", "Return", "KP_Enter", "Escape", "space", "Up", "Down
 # dialog out of the private folder, which would be the monkey's doing, not the program's.
 PIECES = ["é", "ß", "Çağla", "Zoë", "日本茶", "Ελληνικά", "עברית", "العربية", "😀", "'", '"', "''", "\\",
           "\\\\", ":", "::", "C:\\temp\\x", "1,5", "1.5", "-3", "0", "12.59", "1e309", "99999999999999999999",
-          "%s%n", "<b>x</b>", "&amp;", "NULL", "'; DROP TABLE Trips; --", "Eggs", "Pasta", " ", "  "]
+          "%s%n", "<b>x<i>", "&amp;", "NULL", "'; DROP TABLE Trips; --", "Eggs", "Pasta", " ", "  "]
 LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 äöüéèçñ:'\"\\"
 ROLES = {"push button", "check box", "radio button", "text", "combo box", "spin button", "page tab",
          "table", "list", "tree table", "menu item", "table cell", "list item", "slider", "toggle button"}

@@ -83,6 +83,25 @@ class MonkeyTest(unittest.TestCase):
     def test_a_write_to_the_staged_program_folder_fails_the_run(self):
         self.assert_write_trapped(os.path.join(BUILD, "Kestavo", f"kvo-planted-{uuid.uuid4().hex}"))
 
+    def test_the_watched_folders_are_the_outer_ones(self):
+        home = pwd.getpwuid(os.getuid()).pw_dir
+        folders = monkey.watched_folders(os.path.join(SOURCE, "build-somewhere"))
+        self.assertIn("/tmp", folders)
+        self.assertIn(os.path.realpath(home), folders)
+        for folder in folders:
+            self.assertFalse([f for f in folders if f.startswith(folder + "/")], folders)
+        self.assertTrue(any(os.path.realpath(SOURCE) == f or os.path.realpath(SOURCE).startswith(f + "/")
+                            for f in folders), folders)
+
+    def test_typed_text_has_the_awkward_kinds_and_never_a_slash(self):
+        rng = monkey.random.Random(1)
+        texts = [monkey.random_text(rng) for _ in range(2000)]
+        self.assertFalse([t for t in texts if "/" in t])
+        joined = "".join(texts)
+        for kind in ("é", "日本茶", "'", '"', "\\", ":"):
+            self.assertIn(kind, joined)
+        self.assertTrue(any(len(t) >= 200 for t in texts))
+
     def test_the_database_check_names_a_broken_reference(self):
         with tempfile.TemporaryDirectory() as folder:
             database = os.path.join(folder, "Kestavo.db")
