@@ -33,7 +33,6 @@ import random
 import re
 import shutil
 import signal
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -169,26 +168,46 @@ class Traps:
 
 # ----- the realistic catalogue -----------------------------------------------------------------
 
+def sqlite(program_dir, database, script):
+    """Runs SQL with the sqlite3 program and the name order the program gives the name columns
+    (its libkvocollate.so, whose indexes SQLite's own NOCASE would find out of order); answers
+    the output, or raises with what sqlite3 said. A sanitized build's extension brings the
+    sanitizers' runtimes along."""
+    extension = os.path.join(program_dir, "libkvocollate.so")
+    env = dict(os.environ)
+    linked = subprocess.run(["ldd", extension], capture_output=True, text=True, timeout=60).stdout
+    runtimes = re.findall(r"=> (\S*lib(?:asan|ubsan)\.so\S*)", linked)
+    if runtimes:
+        env.update(LD_PRELOAD=":".join(runtimes), ASAN_OPTIONS="detect_leaks=0:verify_asan_link_order=0")
+    done = subprocess.run(["sqlite3", "-bail", "-batch", database], input=f".load {extension}\n{script}",
+                          env=env, capture_output=True, text=True, timeout=300)
+    if done.returncode != 0 or done.stderr.strip():
+        raise RuntimeError((done.stderr or done.stdout).strip() or f"sqlite3 ended with {done.returncode}")
+    return done.stdout
+
+
 def put_sample_trip(program_dir):
     with open(SAMPLE_TRIP, encoding="utf-8") as f:
-        script = f.read()
-    with contextlib.closing(sqlite3.connect(os.path.join(program_dir, "Kestavo.db"))) as db:
-        db.executescript(script)
+        sqlite(program_dir, os.path.join(program_dir, "Kestavo.db"), f.read())
 
 
-def database_faults(database):
-    """What PRAGMA integrity_check and foreign_key_check say is wrong with the database. It is
-    opened for writing, so that the journal of a program that died is rolled back first, as the
-    program's next start would."""
+def database_faults(program_dir, database):
+    """What PRAGMA integrity_check and foreign_key_check say is wrong with the database. The
+    journal of a program that died is rolled back first, as the program's next start would."""
     try:
-        with contextlib.closing(sqlite3.connect(database, timeout=30)) as db:
-            integrity = [row[0] for row in db.execute("PRAGMA integrity_check")]
-            keys = db.execute("PRAGMA foreign_key_check").fetchall()
-    except sqlite3.Error as error:
+        out = sqlite(program_dir, database, ".mode list\n.separator |\nPRAGMA integrity_check;\n"
+                                            "SELECT '--';\nPRAGMA foreign_key_check;\n")
+    except RuntimeError as error:
         return [f"integrity_check could not read the database: {error}"]
-    faults = [] if integrity == ["ok"] else ["integrity_check: " + line for line in integrity]
-    return faults + [f"foreign_key_check: row {rowid} of {table} refers to a missing row of {parent}"
-                     for table, rowid, parent, _ in keys]
+    integrity, _, keys = out.partition("--\n")
+    integrity = integrity.splitlines()
+    faults = [] if integrity == ["ok"] else ["integrity_check: " + line for line in integrity[:20]]
+    if len(integrity) > 20:
+        faults.append(f"integrity_check: ... and {len(integrity) - 20} lines more")
+    for line in keys.splitlines():
+        table, rowid, parent, _ = line.split("|")
+        faults.append(f"foreign_key_check: row {rowid} of {table} refers to a missing row of {parent}")
+    return faults
 
 
 # ----- random input ----------------------------------------------------------------------------
@@ -218,10 +237,13 @@ class Monkey:
         return menus
 
     def target(self, windows, menus):
-        """The window input goes to: an open menu, else a modal window, else any."""
+        """The window input goes to: an open menu, else a message, else a modal window, else any."""
         import pyatspi
         if menus:
             return menus[-1]
+        alerts = [w for w in windows if w.getRoleName() == "alert"]
+        if alerts:
+            return alerts[-1]
         modal = [w for w in windows if w.getState().contains(pyatspi.STATE_MODAL)]
         if modal:
             return modal[-1]
@@ -581,7 +603,7 @@ class Run:
         if not self.main_window_answers(desktop, monkey):
             return
         monkey.note(0, "-- closing the windows, then File > Exit")
-        deadline = time.monotonic() + 90
+        deadline = time.monotonic() + 120
         tries = {}
         exit_chosen = None
         while desktop.running() and time.monotonic() < deadline:
@@ -617,7 +639,7 @@ class Run:
             desktop.program.kill()
             desktop.program.wait(timeout=30)
             desktop.runs[-1].exit_seen = True
-        self.faults += database_faults(desktop.database)
+        self.faults += database_faults(desktop.program_dir, desktop.database)
         self.faults += [f"written outside the private folder: {path}" for path in self.traps.written()]
 
     def finish(self, desktop, monkey):
@@ -706,8 +728,9 @@ def close_one(desktop, monkey, window, tries):
             desktop.click(button)
             return
     monkey.note(0, f"close {window.name!r} with Escape")
-    with contextlib.suppress(Exception):
-        desktop.activate(window)
+    label = next(find_all(window, "label", showing=True), None)
+    if label is not None:   # the focus, as a click gives it (a blocked window takes none)
+        desktop.click(label)
     desktop.xdotool("key", "Escape")
 
 
