@@ -103,33 +103,34 @@ class MonkeyTest(unittest.TestCase):
             self.assertIn(kind, joined)
         self.assertTrue(any(len(t) >= 200 for t in texts))
 
+    def sample_database(self):
+        """A copy of the empty template with the monkey's catalogue and trips, beside the
+        collation; answers its folder and path."""
+        folder = tempfile.mkdtemp(prefix="kvo-monkey-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        for name in ("KestavoEmpty.db", "libkvocollate.so"):
+            shutil.copy(os.path.join(BUILD, "Kestavo", name), folder)
+        database = os.path.join(folder, "Kestavo.db")
+        shutil.copy(os.path.join(folder, "KestavoEmpty.db"), database)
+        monkey.put_sample_trip(folder)
+        return folder, database
+
     def test_the_database_check_names_a_broken_reference(self):
-        with tempfile.TemporaryDirectory() as folder:
-            for name in ("KestavoEmpty.db", "libkvocollate.so"):
-                shutil.copy(os.path.join(BUILD, "Kestavo", name), folder)
-            database = os.path.join(folder, "Kestavo.db")
-            shutil.copy(os.path.join(folder, "KestavoEmpty.db"), database)
-            monkey.put_sample_trip(folder)
-            self.assertEqual(monkey.database_faults(folder, database), [])
-            with sqlite3.connect(database) as db:
-                db.execute("INSERT INTO TripDays (id, trip, day_num) VALUES (99, 4242, 1)")
-            self.assertEqual(monkey.database_faults(folder, database),
-                             ["foreign_key_check: row 99 of TripDays refers to a missing row of Trips"])
+        folder, database = self.sample_database()
+        self.assertEqual(monkey.database_faults(folder, database), [])
+        with sqlite3.connect(database) as db:
+            db.execute("INSERT INTO TripDays (id, trip, day_num) VALUES (99, 4242, 1)")
+        self.assertEqual(monkey.database_faults(folder, database),
+                         ["foreign_key_check: row 99 of TripDays refers to a missing row of Trips"])
 
     def test_the_database_check_reads_the_name_indexes_in_the_programs_order(self):
         # SQLite's own NOCASE orders accented names otherwise: "Éclair" among the E's, as the
         # program's index has it, is out of order to it.
-        with tempfile.TemporaryDirectory() as folder:
-            for name in ("KestavoEmpty.db", "libkvocollate.so"):
-                shutil.copy(os.path.join(BUILD, "Kestavo", name), folder)
-            database = os.path.join(folder, "Kestavo.db")
-            shutil.copy(os.path.join(folder, "KestavoEmpty.db"), database)
-            monkey.put_sample_trip(folder)
-            monkey.sqlite(folder, database, "INSERT INTO Ingredients (name) VALUES ('Éclair'), ('éclair 2'), ('Ezo');")
-            self.assertEqual(monkey.database_faults(folder, database), [])
-            with sqlite3.connect(database) as db:
-                faults = [row[0] for row in db.execute("PRAGMA integrity_check")]
-            self.assertNotEqual(faults, ["ok"])
+        folder, database = self.sample_database()
+        monkey.sqlite(folder, database, "INSERT INTO Ingredients (name) VALUES ('Éclair'), ('éclair 2'), ('Ezo');")
+        self.assertEqual(monkey.database_faults(folder, database), [])
+        with sqlite3.connect(database) as db:
+            self.assertNotEqual([row[0] for row in db.execute("PRAGMA integrity_check")], ["ok"])
 
 if __name__ == "__main__":
     unittest.main()
