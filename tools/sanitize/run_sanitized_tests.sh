@@ -19,12 +19,7 @@ suppressions=$(realpath -m "${KVO_LSAN_SUPPRESSIONS:-$here/tools/sanitize/lsan.s
 /usr/bin/python3 "$here/tools/sanitize/check_options.py" KVO_LSAN_SUPPRESSIONS "$suppressions"
 jobs=${KVO_SANITIZE_JOBS:-6}
 parallel=${KVO_SANITIZE_TESTS:-4}
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DKVO_VALGRIND=OFF >/dev/null
+"$here/tools/sanitize/configure_sanitized.sh" "$build"
 cmake --build "$build" -j"$jobs"
 # The leak checker reads its suppressions from LSAN_OPTIONS only (tools/sanitize/lsan.supp: what
 # a library keeps until exit); the end-to-end harness hands all three option variables on to the
