@@ -9,7 +9,6 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "platform/report/GlyphRunPainter.h"
@@ -18,7 +17,6 @@
 namespace {
 
 constexpr int kTabStop = 8;               // characters
-constexpr double kUnboundedWidth = 1e7;   // a line laid out without a width to fit
 // How much narrower than its width a text measured in one go must be to be taken as one line
 // without a layout: Qt's layout compares in 1/64 of a unit.
 constexpr double kQuickMargin = 0.5;
@@ -75,11 +73,15 @@ QFont LigatureFree(QFont font) {
 
 }  // namespace
 
+qsizetype LengthWithoutTrailingBlanks(QStringView text) {
+    qsizetype length = text.size();
+    while (length > 0 && text[length - 1].isSpace()) --length;
+    return length;
+}
+
 QString LaidText::LineText(std::size_t line) const {
     const TextLine& at = lines[line];
-    qsizetype length = at.length;
-    while (length > 0 && text[at.start + length - 1].isSpace()) --length;
-    return text.mid(at.start, length);
+    return text.mid(at.start, LengthWithoutTrailingBlanks(QStringView(text).sliced(at.start, at.length)));
 }
 
 FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
@@ -137,9 +139,7 @@ LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
 // script) laid out once for the process.
 bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width, LaidText& laid) {
     const QStringView paragraph = QStringView(text).sliced(from, to - from);
-    qsizetype visible = paragraph.size();
-    while (visible > 0 && paragraph[visible - 1].isSpace()) --visible;
-    const QStringView shown = paragraph.first(visible);
+    const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
     const double room = width - kQuickMargin;
     Extent extent;
     const Advances advances = PlainAdvances(shown);
@@ -274,9 +274,7 @@ void FontMeasure::LayOut(QTextLayout& layout, double width) {
 }
 
 double FontMeasure::Width(const QString& text) {
-    qsizetype visible = text.size();
-    while (visible > 0 && text[visible - 1].isSpace()) --visible;
-    const QString shown = text.first(visible);
+    const QString shown = text.first(LengthWithoutTrailingBlanks(text));
     if (OwnFaceHasAll(shown)) return QuickWidth(shown);
     QTextLayout layout(shown, font_, device_);
     LayOut(layout, kUnboundedWidth);

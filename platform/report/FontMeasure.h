@@ -2,8 +2,8 @@
 // One font of a report at the layout's resolution: lays out, measures and draws its texts. Every
 // paragraph is laid out by Qt's QTextLayout in that font at the width it is given: shaped, broken
 // into lines by the Unicode rules (see ParagraphLines.h), one direction for the whole paragraph,
-// emoji sequences whole; its lines are drawn from that same layout, glyph run by glyph run (see
-// GlyphRunPainter.h), so the preview, the paper and a PDF show the same glyphs in the same places.
+// emoji sequences whole; its lines are drawn from a layout of the paragraph made the same way,
+// glyph run by glyph run (see GlyphRunPainter.h), so the preview, the paper and a PDF show the same glyphs in the same places.
 //
 // The font carries a letter spacing of 100 per cent: it changes no advance, but Qt's shaper then
 // leaves out the ligatures of the scripts that do not need them, and every Latin word stays
@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
+#include <QStringView>
 #include <QTextLayout>
 #include <array>
 #include <limits>
@@ -43,6 +44,9 @@ struct TextLine {
     double ascent = 0, height = 0;            // from the faces the line uses
 };
 
+// The length of the text without its trailing blanks.
+qsizetype LengthWithoutTrailingBlanks(QStringView text);
+
 // A text with its tabs expanded, laid out in lines.
 struct LaidText {
     QString text;
@@ -53,6 +57,9 @@ struct LaidText {
 
 class FontMeasure {
 public:
+    // A width for a line laid out without a width to fit.
+    static constexpr double kUnboundedWidth = 1e7;
+
     FontMeasure(const QFont& font, QPaintDevice* device);
     ~FontMeasure();
     FontMeasure(FontMeasure&&) noexcept;

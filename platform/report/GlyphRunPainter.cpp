@@ -92,6 +92,21 @@ QString PictureKey(const QGlyphRun& run, double scale, const QColor& pen) {
     return key;
 }
 
+// The glyphs' box: their advances across, the face's ascent and descent down.
+QRectF GlyphBox(const QGlyphRun& run) {
+    const QRawFont face = run.rawFont();
+    const QList<QPointF> positions = run.positions();
+    if (positions.isEmpty()) return {};
+    const QList<QPointF> advances = face.advancesForGlyphIndexes(run.glyphIndexes());
+    double left = positions.front().x(), right = left;
+    for (qsizetype g = 0; g < positions.size(); ++g) {
+        left = std::min(left, positions[g].x());
+        right = std::max(right, positions[g].x() + (g < advances.size() ? advances[g].x() : 0));
+    }
+    const double baseline = positions.front().y();
+    return QRectF(left, baseline - face.ascent(), right - left, face.ascent() + face.descent());
+}
+
 }  // namespace
 
 void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin) {
@@ -137,20 +152,6 @@ FaceKind KindOf(const QRawFont& face) {
     if (!face.isValid()) return FaceKind::None;
     const QMutexLocker lock(&guard);
     return known[IndexOf(face)].kind;
-}
-
-QRectF GlyphBox(const QGlyphRun& run) {
-    const QRawFont face = run.rawFont();
-    const QList<QPointF> positions = run.positions();
-    if (positions.isEmpty()) return {};
-    const QList<QPointF> advances = face.advancesForGlyphIndexes(run.glyphIndexes());
-    double left = positions.front().x(), right = left;
-    for (qsizetype g = 0; g < positions.size(); ++g) {
-        left = std::min(left, positions[g].x());
-        right = std::max(right, positions[g].x() + (g < advances.size() ? advances[g].x() : 0));
-    }
-    const double baseline = positions.front().y();
-    return QRectF(left, baseline - face.ascent(), right - left, face.ascent() + face.descent());
 }
 
 }  // namespace glyph_runs

@@ -9,7 +9,6 @@ class QGlyphRun;
 class QPainter;
 class QPointF;
 class QRawFont;
-class QRectF;
 class QTextLine;
 
 namespace glyph_runs {
@@ -26,8 +25,5 @@ void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origi
 // A run of the line without a face (characters that no installed face has) as the hollow boxes
 // Qt draws on the screen: on paper as a picture of them, where a PDF writer would fill them.
 void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, const QPointF& origin);
-
-// The glyphs' box: their advances across, the face's ascent and descent down.
-QRectF GlyphBox(const QGlyphRun& run);
 
 }  // namespace glyph_runs

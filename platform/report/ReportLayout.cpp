@@ -20,7 +20,6 @@ constexpr double kScale = ReportLayout::kUnitsPerInch / 96.0;
 constexpr int kMinPartLines = 2;   // the fewest lines of a band on either side of a page break
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();   // the room of no page
 constexpr double kPageRule = 1.4;   // the header's rule below its top, in its lines
-constexpr double kUnboundedWidth = 1e7;   // a line laid out without a width to fit
 constexpr double kCellPadding = 2, kTopHeadingPadding = 4, kIndent = 14, kNumberGap = 8, kTitleRule = 0.8;
 
 enum Role { Body, BodyBold, Title, Text, TableHeading, EmptyText, TopHeading, NoteText, PageBand, RoleCount };
@@ -287,7 +286,7 @@ ReportLayout::Placed ReportLayout::ContinuedLine(int heading) {
     const auto index = static_cast<std::size_t>(heading);
     Placed placed{heading, 0, PartHeight(index, 1), static_cast<int>(wraps_.size()), true, 0, 1};
     const BandLines& ownLines = wraps_[static_cast<std::size_t>(wrapOf_[index])];
-    wraps_.push_back({{font.Lay(text, kUnboundedWidth)}, {ownLines.heights.front()}, {ownLines.ascents.front()}});
+    wraps_.push_back({{font.Lay(text, FontMeasure::kUnboundedWidth)}, {ownLines.heights.front()}, {ownLines.ascents.front()}});
     return placed;
 }
 
@@ -572,7 +571,7 @@ std::vector<ReportLayout::ShownText> ReportLayout::ShownTexts(int page) const {
     const PageBandTexts header = HeaderTexts(page);
     for (std::size_t i = 0; i < header.texts.size(); ++i)
         if (!header.texts[i].isEmpty())
-            shown.push_back({header.texts[i], fonts_->roles[PageBand].Font(), header.boxes[i], kUnboundedWidth});
+            shown.push_back({header.texts[i], fonts_->roles[PageBand].Font(), header.boxes[i], FontMeasure::kUnboundedWidth});
     for (const Placed& placed : pages_[static_cast<std::size_t>(page)]) {
         if (placed.continued || placed.firstLine > 0 || placed.lines >= 0 && placed.lines < linesOf_[static_cast<std::size_t>(placed.band)]) continue;
         const ReportBand& band = bands_.bands[static_cast<std::size_t>(placed.band)];
