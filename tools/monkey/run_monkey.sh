@@ -10,6 +10,9 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:?usage: run_monkey.sh SECONDS [SEED...]}
 shift
 build=${KVO_BUILD_DIR:-$here/build-asan}
+# As the sanitized test run has them: leaks checked at exit against the checked suppressions, the
+# first undefined behaviour ends it.
+source "$here/tools/sanitize/sanitizer_options.sh"
 if [ ! -x "$build/Kestavo/Kestavo" ]; then
   "$here/tools/sanitize/configure_sanitized.sh" "$build"
   cmake --build "$build" -j"${KVO_SANITIZE_JOBS:-6}" --target Kestavo Kestavo/Kestavo.chm Kestavo/KestavoEmpty.db \
@@ -19,10 +22,6 @@ seeds=("$@")
 if [ ${#seeds[@]} -eq 0 ]; then
   for _ in $(seq "${KVO_MONKEY_RUNS:-10}"); do seeds+=("$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')"); done
 fi
-# As the sanitized test run has them: leaks checked at exit, the first undefined behaviour ends it.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:verify_asan_link_order=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/tools/sanitize/lsan.supp:print_suppressions=0}
 passed=0
 failed=0
 for seed in "${seeds[@]}"; do

@@ -13,18 +13,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$here/build-asan}
-# By its full path: the tests run in folders of their own.
-suppressions=$(realpath -m "${KVO_LSAN_SUPPRESSIONS:-$here/tools/sanitize/lsan.supp}")
-/usr/bin/python3 "$here/tools/sanitize/check_suppressions.py" lsan "$suppressions"
-/usr/bin/python3 "$here/tools/sanitize/check_options.py" KVO_LSAN_SUPPRESSIONS "$suppressions"
+source "$here/tools/sanitize/sanitizer_options.sh"
 jobs=${KVO_SANITIZE_JOBS:-6}
 parallel=${KVO_SANITIZE_TESTS:-4}
 "$here/tools/sanitize/configure_sanitized.sh" "$build"
 cmake --build "$build" -j"$jobs"
-# The leak checker reads its suppressions from LSAN_OPTIONS only (tools/sanitize/lsan.supp: what
-# a library keeps until exit); the end-to-end harness hands all three option variables on to the
-# program. print_suppressions=0: a suppressed leak leaves no line in any output. The end-to-end
-# tests preload libfaketime ahead of the sanitizer runtime.
-ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=$suppressions:print_suppressions=0 \
-  ctest --test-dir "$build" --output-on-failure -j"$parallel"
+# The end-to-end tests preload libfaketime ahead of the sanitizer runtime.
+ctest --test-dir "$build" --output-on-failure -j"$parallel"
