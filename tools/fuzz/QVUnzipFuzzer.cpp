@@ -7,6 +7,7 @@
 // earlier one); 0 with nothing in the folder but plain files.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

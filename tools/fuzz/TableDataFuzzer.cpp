@@ -4,6 +4,9 @@
 // by the export's writer, reads again without an error to the same tables and rows. The writer
 // allows two differences: a number with decimals keeps four of them, and an empty integer comes
 // back as NULL.
+#include <sql.h>
+#include <sqlext.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,11 +57,11 @@ bool ReadTables(const std::string& path, std::vector<Table>& tables) {
 // The column type under which the export writes a value of the tag.
 int ColumnType(int tag) {
   switch (tag) {
-    case TagInt: return 4;         // SQL_INTEGER
-    case TagDouble: return 8;      // SQL_DOUBLE
-    case TagBinary: return -2;     // binary
-    case TagLongStr: return -1;    // long text
-    default: return 12;            // SQL_VARCHAR; NULL as itself
+    case TagInt: return SQL_INTEGER;
+    case TagDouble: return SQL_DOUBLE;
+    case TagBinary: return SQL_BINARY;
+    case TagLongStr: return SQL_LONGVARCHAR;
+    default: return SQL_VARCHAR;   // NULL as itself
   }
 }
 

@@ -98,7 +98,7 @@ def watched_folders(build_dir):
                       if os.path.isdir(f) and os.path.realpath(f) != "/"})
     outer = []
     for folder in folders:
-        if not any(folder.startswith(o.rstrip("/") + "/") for o in outer):
+        if not any(folder.startswith(o + "/") for o in outer):
             outer.append(folder)
     return outer
 
@@ -588,7 +588,7 @@ class Run:
             self.faults.append(f"the program ended during the run, {how}, after action {number}")
             desktop.runs[-1].exit_seen = True
 
-    def main_window_answers(self, desktop, monkey):
+    def main_window_answers(self, desktop):
         from kvo_desktop import extents, wait_for, DesktopError
         try:
             return wait_for("the main window to answer", lambda: next(
@@ -600,7 +600,7 @@ class Run:
     def close_and_exit(self, desktop, monkey):
         """Answers or closes the other windows (one that resists five tries stays open), then
         File > Exit; answers what that asks."""
-        if not self.main_window_answers(desktop, monkey):
+        if not self.main_window_answers(desktop):
             return
         monkey.note(0, "-- closing the windows, then File > Exit")
         deadline = time.monotonic() + 120
