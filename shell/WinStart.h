@@ -109,9 +109,6 @@ public:
     // On failure the target is as it was, and reason (when given) holds the system's reason.
     static bool ReplaceFileWithCopy(const std::string& source, const std::string& target,
                                     std::string* reason = nullptr);
-    // The same with the database closed while its file is read or replaced, then open again.
-    bool CopyWithDatabaseClosed(const std::string& source, const std::string& target,
-                                std::string* reason = nullptr);
 
     // Shared interface helpers.
     long GetSelectedRow(WGrid* grid, const std::string& noun);
@@ -196,7 +193,9 @@ protected:
     enum class RestoreOutcome { Restored, Cancelled, Failed };
     RestoreOutcome RestoreDatabaseFile(std::optional<std::string> file, bool safetyCopy,
                                        bool mustBeADatabase);
-    bool OpensAsADatabase();
+    bool CheckCandidate(const std::string& file, long& version, bool& notADatabase);
+    bool PutDatabaseInPlace(const std::string& candidate);
+    bool ConnectAgain();
     std::optional<std::string> ChooseDataFile(bool save);
     WinExportTables& ExportTablesForm();
     std::optional<std::string> MakeImportSafetyCopy();

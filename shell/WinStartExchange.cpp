@@ -8,6 +8,7 @@
 #include "exchange/DBFile.h"
 #include "exchange/WinExportTables.h"
 #include "platform/forms/WPrompter.h"
+#include "shell/DatabaseFileCopy.h"
 #include "shell/FormatText.h"
 #include "shell/WinStart.h"
 
@@ -101,8 +102,7 @@ bool WinStart::ImportDatabase(std::optional<std::string> file) {
 std::optional<std::string> WinStart::MakeImportSafetyCopy() {
     const std::string target = programFolder + SafetyCopyName;
     std::string reason;
-    const bool copied = CopyWithDatabaseClosed(DatabasePath(), target, &reason);
-    if (!copied) {
+    if (!DatabaseFileCopy::Copy(DatabasePath(), target, reason)) {
         MessageBox(this, "Database File Error",
                    FormatText("The safety copy of the database could not be made:\r\n%s\r\nNothing was imported.",
                               reason.c_str()),
@@ -113,11 +113,12 @@ std::optional<std::string> WinStart::MakeImportSafetyCopy() {
     return target;
 }
 
-// The copy was made from this very database a moment before the import, so it comes back as
-// it was, byte for byte: no version check, and no rewriting of the cooking measures, which
-// already follow the option.
+// The copy was made from this very database a moment before the import: no version check,
+// and no rewriting of the cooking measures, which already follow the option. It is still read
+// whole before it replaces anything.
 void WinStart::PutBackSafetyCopy(const std::string& copy) {
-    std::string reason;
-    const bool restored = CopyWithDatabaseClosed(copy, DatabasePath(), &reason);
-    if (!restored) ShowCopyError(DatabasePath(), reason);
+    long version = -1;
+    bool notADatabase = false;
+    if (CheckCandidate(copy, version, notADatabase)) PutDatabaseInPlace(copy);
+    else if (notADatabase) ShowNotADatabase(copy);
 }

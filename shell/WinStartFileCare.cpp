@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/forms/WPrompter.h"
+#include "shell/DatabaseFileCopy.h"
+#include "shell/FormatText.h"
 #include "shell/WinStart.h"
 
 namespace fs = std::filesystem;
@@ -95,64 +97,6 @@ bool SameFile(const fs::path& a, const fs::path& b) {
     return fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error);
 }
 
-std::string SystemReason(int error) { return std::generic_category().message(error); }
-
-// Copies the bytes of source into a new file target, flushed to the disk; on failure the
-// system's reason.
-bool CopyBytes(const std::string& source, const std::string& target, std::string& reason) {
-    // Not blocking: a pipe picked by mistake must not hang the program.
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) {
-        reason = SystemReason(errno);
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
-        reason = SystemReason(S_ISDIR(status.st_mode) ? EISDIR : ENOTSUP);
-        ::close(in);
-        return false;
-    }
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        reason = SystemReason(errno);
-        ::close(in);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            reason = SystemReason(errno);
-            ok = false;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < got;) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put < 0) {
-                reason = SystemReason(errno);
-                ok = false;
-            } else {
-                done += put;
-            }
-        }
-        if (!ok) break;
-    }
-    if (ok && ::fsync(out) != 0) {
-        reason = SystemReason(errno);
-        ok = false;
-    }
-    if (::close(out) != 0 && ok) {
-        reason = SystemReason(errno);
-        ok = false;
-    }
-    ::close(in);
-    return ok;
-}
-
 const std::vector<WFileFilter> DatabaseFilters = {
     {"Database file (*.db)", "*.db"},
     {"All files", "*.*"},
@@ -160,37 +104,64 @@ const std::vector<WFileFilter> DatabaseFilters = {
 
 }  // namespace
 
-// Copies source over target so that target is never lost before the copy is whole: the bytes go
-// to a temporary file beside the target, which then takes the target's name in one step.
 bool WinStart::ReplaceFileWithCopy(const std::string& source, const std::string& target,
                                    std::string* reason) {
     std::string why;
-    std::error_code error;
-    const std::string partial = target + ".partial";
-    bool copied = CopyBytes(source, partial, why);
-    if (copied) {
-        if (fs::exists(target, error))
-            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write,
-                            fs::perm_options::add, error);
-        fs::rename(partial, target, error);
-        if (error) {
-            why = error.message();
-            copied = false;
-        }
-    }
-    if (!copied) {
-        fs::remove(partial, error);
-        if (reason) *reason = why;
-    }
+    const bool copied = DatabaseFileCopy::ReplaceFile(source, target, why);
+    if (!copied && reason) *reason = why;
     return copied;
 }
 
-bool WinStart::CopyWithDatabaseClosed(const std::string& source, const std::string& target,
-                                      std::string* reason) {
+// Connects after the file has been replaced. Another program may hold it longer than the
+// driver waits, or the driver may not read it: the user may try again, or close the program,
+// which never goes on without its database.
+bool WinStart::ConnectAgain() {
+    while (!transaction_KVO->Connect()) {
+        const std::string text =
+            FormatText("Kestavo could not open its database again:\r\n%s\r\nChoose OK to try again, or "
+                       "Cancel to close Kestavo.",
+                       transaction_KVO->LastFailure().reason.c_str());
+        if (MessageBox(this, "Database Error", text, WMessageIcon::Stop, WMessageButtons::OKCancel) !=
+            WMessageAnswer::OK) {
+            transaction_KVO->NotConnectedTold();
+            Close();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The candidate is read on a connection of its own before anything is replaced. Sound when it
+// may be put in place; otherwise the refusal has been shown, and notADatabase says whether it
+// was for a file that holds no database.
+bool WinStart::CheckCandidate(const std::string& file, long& version, bool& notADatabase) {
+    std::string reason;
+    notADatabase = false;
+    switch (DatabaseFileCopy::Inspect(file, version, reason)) {
+        case DatabaseFileCopy::Verdict::Sound: return true;
+        case DatabaseFileCopy::Verdict::NotADatabase: notADatabase = true; return false;
+        case DatabaseFileCopy::Verdict::Damaged:
+            MessageBox(this, "Database File Error",
+                       FormatText("The database '%s' is damaged:\r\n%s\r\nIt was not put in place.",
+                                  file.c_str(), reason.c_str()),
+                       WMessageIcon::Stop, WMessageButtons::OK);
+            return false;
+        case DatabaseFileCopy::Verdict::Unreadable: ShowCopyError(DatabasePath(), reason); return false;
+    }
+    return false;
+}
+
+// The database closed, the checked candidate takes its place, and the database opens again.
+// False when it could not be put in place (reported; the database is as it was) or the database
+// could not be opened again.
+bool WinStart::PutDatabaseInPlace(const std::string& candidate) {
+    // The start-up restores a missing database before it first connects.
+    const bool connected = transaction_KVO->IsConnected();
     transaction_KVO->Disconnect();
-    const bool copied = ReplaceFileWithCopy(source, target, reason);
-    transaction_KVO->Connect();
-    return copied;
+    std::string reason;
+    const bool placed = DatabaseFileCopy::ReplaceFile(candidate, DatabasePath(), reason);
+    if (!placed) ShowCopyError(DatabasePath(), reason);
+    return (!connected || ConnectAgain()) && placed;
 }
 
 std::string WinStart::DatabasePath() const { return programFolder + "Kestavo.db"; }
@@ -314,13 +285,9 @@ std::optional<std::string> WinStart::SaveDatabaseCopy(std::optional<std::string>
     // The database is its own copy: replacing it with itself would only put it at risk.
     if (SameFile(target, DatabasePath())) return std::nullopt;
 
-    // The list goes with the connection; at start-up it is not filled yet, and is filled once
-    // when the start-up gets to it.
-    const bool listed = query_Trips->IsOpen();
+    // SQLite reads the committed data under its lock: the database stays open meanwhile.
     std::string reason;
-    const bool copied = CopyWithDatabaseClosed(DatabasePath(), target, &reason);
-    if (listed) RefreshTrips(-1);
-    if (!copied) {
+    if (!DatabaseFileCopy::Copy(DatabasePath(), target, reason)) {
         ShowCopyError(target, reason);
         return std::nullopt;
     }
@@ -346,7 +313,6 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
     // Restoring the database over itself would change nothing.
     if (SameFile(*file, DatabasePath())) return RestoreOutcome::Failed;
 
-    std::optional<std::string> safety;
     if (safetyCopy) {
         PruneBackupsSparing(*file);
         std::string reason;
@@ -354,40 +320,31 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
             ShowCopyError(BackupFolder(), reason);
             return RestoreOutcome::Failed;
         }
-        safety = SaveDatabaseCopy(BackupFolder(), FreeSafetyCopyName(BackupFolder(), LocalNow()));
         // Without a safety copy the old database could not come back: leave it in place.
-        if (!safety) return RestoreOutcome::Failed;
+        if (!SaveDatabaseCopy(BackupFolder(), FreeSafetyCopyName(BackupFolder(), LocalNow())))
+            return RestoreOutcome::Failed;
     }
 
-    std::string reason;
-    const bool restored = CopyWithDatabaseClosed(*file, DatabasePath(), &reason);
-    if (!restored) ShowCopyError(DatabasePath(), reason);
-
-    if (restored && mustBeADatabase && !OpensAsADatabase()) {
-        transaction_KVO->Disconnect();
-        MakeWritableAndRemove(DatabasePath());
+    long version = -1;
+    bool notADatabase = false;
+    const bool sound = CheckCandidate(*file, version, notADatabase);
+    RestoreOutcome outcome = RestoreOutcome::Failed;
+    if (notADatabase && mustBeADatabase) {
         ShowNotADatabase(*file);
-        return RestoreOutcome::Failed;
-    }
-    if (safety && restored && ReadDatabaseVersion() != VersionCheck::Matches) {
+    } else if (safetyCopy && (notADatabase || (sound && version != ExpectedVersion))) {
+        // Another version is refused before it replaces anything; the restore still counts as
+        // done. The start-up's restore leaves this to the start-up's own version check.
         ShowBadVersionMessage(std::nullopt);
-        CopyWithDatabaseClosed(*safety, DatabasePath());
+        outcome = RestoreOutcome::Restored;
+    } else if (sound || notADatabase) {
+        if (PutDatabaseInPlace(*file)) outcome = RestoreOutcome::Restored;
     }
-    ApplyCookingMeasures();
-    RefreshTrips(-1);
-    return restored ? RestoreOutcome::Restored : RestoreOutcome::Failed;
-}
-
-// True unless the driver says that the connected file holds no database or a damaged one; a
-// database of another version, or without DBVersion, opens.
-bool WinStart::OpensAsADatabase() {
-    if (!transaction_KVO->IsConnected())
-        return transaction_KVO->LastFailure().kind != WDbFailureKind::NotADatabase;
-    query_GenQueryNoError->SetSQL("select version from DBVersion");
-    const bool opened = query_GenQueryNoError->Open() ||
-                        query_GenQueryNoError->LastFailure().kind != WDbFailureKind::NotADatabase;
-    query_GenQueryNoError->Close();
-    return opened;
+    // The start-up connects, and applies the option, once the database is there.
+    if (transaction_KVO->IsConnected()) {
+        if (outcome == RestoreOutcome::Restored) ApplyCookingMeasures();
+        RefreshTrips(-1);
+    }
+    return outcome;
 }
 
 void WinStart::ShowNotADatabase(const std::string& file) {

@@ -14,6 +14,9 @@ public:
     // The database did not store a change because of the file or its lock, or because its
     // commit failed; whatever the change wrote has been rolled back.
     virtual void ChangeNotStored(const WDbFailure& failure) = 0;
+    // A statement found the database not connected (its last connect failed for the reason
+    // given); said once until the database is connected again.
+    virtual void NotConnected(const WDbFailure& failure) { (void)failure; }
 
     // The observer in use, NULL when none; the caller keeps ownership.
     static WDbObserver* Get();

@@ -259,6 +259,11 @@ bool WQuery::Run(const std::string& sql, const std::vector<WDataValue>& paramete
     if (!transaction_ || !transaction_->IsConnected()) {
         lastError_ = "the query has no connected transaction";
         lastFailure_ = {WDbFailureKind::Unavailable, lastError_};
+        // Not "no rows": the user hears that the database is gone, and why it could not be opened.
+        if (transaction_ && reportsFileFailures_) {
+            const WDbFailure& lost = transaction_->LastFailure();
+            transaction_->NoteNotConnected(lost.reason.empty() ? lastFailure_ : lost);
+        }
         return false;
     }
     // Even a read may wait here for a writer of another program.

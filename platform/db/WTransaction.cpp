@@ -108,6 +108,7 @@ bool WTransaction::Connect() {
     env_ = env;
     dbc_ = dbc;
     connected_ = true;
+    notConnectedTold_ = false;
     // Every statement stands on its own; the program never commits.
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
     // The original engine enforced the declared foreign keys, and the forms rely on a refused row.
@@ -260,6 +261,12 @@ bool WTransaction::Release(WQuery& unit, const std::string& name) {
 void WTransaction::NoteFileFailure(const WDbFailure& failure) {
     if (!unreportedFailure_) unreportedFailure_ = failure;
     if (unitDepth_ == 0) ReportUnstoredChange();
+}
+
+void WTransaction::NoteNotConnected(const WDbFailure& failure) {
+    if (notConnectedTold_) return;
+    notConnectedTold_ = true;
+    if (WDbObserver* observer = WDbObserver::Get()) observer->NotConnected(failure);
 }
 
 void WTransaction::ReportUnstoredChange() {

@@ -24,6 +24,9 @@ public:
     const std::string& LastError() const { return lastError_; }
     // What the last failed connect says about the database file.
     const WDbFailure& LastFailure() const { return lastFailure_; }
+    // A statement found no connection: the user is told once until the next connect. The
+    // caller that has told the user itself says so here.
+    void NotConnectedTold() { notConnectedTold_ = true; }
 
     // Runs work as one transaction (a savepoint of that name; units inside it nest). When work
     // answers false, the savepoint cannot be made or the commit fails, nothing it wrote stays and
@@ -52,6 +55,7 @@ private:
     // A statement failed because of the file or its lock: reported to the observer at once, or,
     // inside a unit, when the unit has ended.
     void NoteFileFailure(const WDbFailure& failure);
+    void NoteNotConnected(const WDbFailure& failure);
     bool Release(class WQuery& unit, const std::string& name);   // false: rolled back
     void RollBackUnit(class WQuery& unit, const std::string& name);
     void RollBackWhole(class WQuery& unit);
@@ -69,6 +73,7 @@ private:
     void* env_ = nullptr;   // SQLHENV
     void* dbc_ = nullptr;   // SQLHDBC
     bool connected_ = false;
+    bool notConnectedTold_ = false;
     std::string lastError_;
     WDbFailure lastFailure_;
     class DialectTranslator* translator_ = nullptr;

@@ -49,3 +49,11 @@ void WDatabaseNotice::ChangeNotStored(const WDbFailure& failure) {
     // The other statements of the same action fail for the same reason: one message says it.
     AtNextTurn([this] { messageShown_ = false; });
 }
+
+void WDatabaseNotice::NotConnected(const WDbFailure& failure) {
+    if (OnGuiThread()) RestoreCursor();
+    MessageBox(nullptr, "Database Error",
+               "Kestavo is not connected to its database:\r\n" + failure.reason +
+                   "\r\nRestart Kestavo once no other program uses the database.",
+               WMessageIcon::Stop, WMessageButtons::OK);
+}

@@ -15,6 +15,7 @@ public:
 
     void StatementStarts() override;
     void ChangeNotStored(const WDbFailure& failure) override;
+    void NotConnected(const WDbFailure& failure) override;
 
 private:
     void RestoreCursor();

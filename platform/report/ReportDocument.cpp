@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/report/ReportReader.h"
+#include "platform/report/WholePdfFile.h"
 
 namespace {
 
@@ -305,7 +306,8 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, QPainter& painter, const R
 bool ReportDocument::SaveAsPdf(const std::string& path, PdfTimes* times) const {
     auto since = std::chrono::steady_clock::now();
     PdfTimes spent;
-    QPdfWriter writer(ToQt(path));
+    WholePdfFile file(ToQt(path));
+    QPdfWriter writer(file.TemporaryPath());
     writer.setPageLayout(PageLayout());
     writer.setResolution(600);
     writer.setTitle(ToQt(name_));
@@ -317,7 +319,9 @@ bool ReportDocument::SaveAsPdf(const std::string& path, PdfTimes* times) const {
     spent.layout = SecondsSince(since);
     Paint(writer, painter);
     spent.draw = SecondsSince(since);
-    const bool written = painter.end();
+    // The writer's answer says nothing of its file's writes: the file is checked before it
+    // takes the chosen name.
+    const bool written = painter.end() && file.PutInPlace();
     spent.finish = SecondsSince(since);
     if (times) *times = spent;
     return written;

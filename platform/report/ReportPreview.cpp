@@ -19,9 +19,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/forms/WPrompter.h"
+#include "platform/report/WholePdfFile.h"
 
 namespace {
 
@@ -259,10 +261,17 @@ ReportPreview::PrintResult ReportPreview::PrintTo(QPrinter& printer) {
         for (int page : chosen) pages.insert(pages.end(), static_cast<std::size_t>(copies), page);
     }
     if (printer.pageOrder() == QPrinter::LastPageFirst) std::reverse(pages.begin(), pages.end());
+    // A PDF file chosen in the dialog is written beside its name and checked before it takes it.
+    std::optional<WholePdfFile> pdf;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        pdf.emplace(printer.outputFileName());
+        printer.setOutputFileName(pdf->TemporaryPath());
+    }
     QPainter painter;
     if (!painter.begin(&printer)) return PrintResult::Failed;
     const bool painted = document_->Paint(printer, painter, layout, pages);
-    return painter.end() && painted ? PrintResult::Printed : PrintResult::Failed;
+    const bool printed = painter.end() && painted && (!pdf || pdf->PutInPlace());
+    return printed ? PrintResult::Printed : PrintResult::Failed;
 }
 
 void ReportPreview::Print() {

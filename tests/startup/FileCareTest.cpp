@@ -312,19 +312,27 @@ INSTANTIATE_TEST_SUITE_P(
                          "Operation not supported"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The File menu's restore treats a file that holds no database as a database of another version:
-// the message, and the current database back in place.
-class RestoreBrokenFileTest : public FileCareTest,
-                              public ::testing::WithParamInterface<BrokenDatabase> {};
+// The File menu's restore treats a file that holds no database as a database of another version
+// and refuses a damaged one as damaged: the message, and the current database stays in place.
+struct BrokenFileCase {
+    const char* name;
+    BrokenDatabase kind;
+    const char* caption;
+    const char* textPart;
+    friend void PrintTo(const BrokenFileCase& c, std::ostream* os) { *os << c.name; }
+};
 
-TEST_P(RestoreBrokenFileTest, ShowsTheVersionMessageAndBringsTheDatabaseBack) {
+class RestoreBrokenFileTest : public FileCareTest,
+                              public ::testing::WithParamInterface<BrokenFileCase> {};
+
+TEST_P(RestoreBrokenFileTest, IsRefusedWithItsReasonAndTheDatabaseStays) {
     ASSERT_TRUE(window->ExecSQL("insert into Trips( name ) values( 'Mine' )"));
     const fs::path broken = root.Path() / "broken.db";
-    WriteBrokenDatabase(GetParam(), broken);
+    WriteBrokenDatabase(GetParam().kind, broken);
     const std::string brokenBytes = ReadFileText(broken);
     prompter.AnswerFile(broken.string());
     window->menu_1->FindItem(1002)->Click();
-    EXPECT_TRUE(MessageShown("Bad database version"));
+    EXPECT_TRUE(MessageShown(GetParam().caption, GetParam().textPart));
     EXPECT_TRUE(window->transaction_KVO->IsConnected());
     EXPECT_EQ(TripCount(), 1);
     ASSERT_EQ(window->grid_Trips->GetNumRows(), 1);
@@ -332,15 +340,13 @@ TEST_P(RestoreBrokenFileTest, ShowsTheVersionMessageAndBringsTheDatabaseBack) {
     EXPECT_EQ(ReadFileText(broken), brokenBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RestoreBrokenFileTest,
-                         ::testing::Values(BrokenDatabase::ZeroBytes, BrokenDatabase::TextFile,
-                                           BrokenDatabase::TruncatedToHalf,
-                                           BrokenDatabase::VersionPageDamaged),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case BrokenDatabase::ZeroBytes: return std::string("ZeroBytes");
-                             case BrokenDatabase::TextFile: return std::string("TextFile");
-                             case BrokenDatabase::TruncatedToHalf: return std::string("TruncatedToHalf");
-                             default: return std::string("VersionPageDamaged");
-                             }
-                         });
+// A copy cut short, or one whose DBVersion page is damaged, was refused as "Bad database version".
+INSTANTIATE_TEST_SUITE_P(
+    Files, RestoreBrokenFileTest,
+    ::testing::Values(
+        BrokenFileCase{"ZeroBytes", BrokenDatabase::ZeroBytes, "Bad database version", ""},
+        BrokenFileCase{"TextFile", BrokenDatabase::TextFile, "Bad database version", ""},
+        BrokenFileCase{"TruncatedToHalf", BrokenDatabase::TruncatedToHalf, "Database File Error", "is damaged"},
+        BrokenFileCase{"VersionPageDamaged", BrokenDatabase::VersionPageDamaged, "Database File Error",
+                       "is damaged"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -26,6 +26,8 @@ public:
     using __WinStart_Base::cb_Delete;
     using __WinStart_Base::grid_Trips;
     using __WinStart_Base::menu_1;
+    using WinStart::MakeImportSafetyCopy;
+    using WinStart::PutBackSafetyCopy;
     using WinStart::SetupMainWindow;
 
 protected:

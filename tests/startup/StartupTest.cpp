@@ -320,7 +320,7 @@ TEST_F(MainWindowTest, CancelAfterARefusedFileLeavesNoDatabaseBehind) {
     prompter.AnswerFile(damaged.string());
     prompter.Answer(WMessageAnswer::Cancel);
     Start();
-    EXPECT_TRUE(MessageShown("Startup Error", "is not a Kestavo database."));
+    EXPECT_TRUE(MessageShown("Database File Error", "' is damaged:"));
     EXPECT_FALSE(window->HasWindow());
     EXPECT_FALSE(fs::exists(Database()));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 
 // Read-only to the calling thread even when the test runs as root: takes the thread's power to
@@ -57,6 +58,23 @@ public:
 private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
+};
+
+// A real full disk: a file system of its own (tmpfs) of that many bytes mounted on an empty
+// folder while the object lives. Mounting needs root's power to mount; Mounted() says whether it
+// was granted.
+class SmallFileSystem {
+public:
+    SmallFileSystem(std::filesystem::path folder, std::size_t bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
 };
 
 // Keeps one of the objects above alive, whatever its kind, for tables of test cases.

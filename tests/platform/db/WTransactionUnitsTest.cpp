@@ -33,10 +33,12 @@ public:
         reasons.push_back(failure.reason);
         writableWhenReported.push_back(CanStartWrite(database_));
     }
+    void NotConnected(const WDbFailure& failure) override { notConnected.push_back(failure.reason); }
 
     int statements = 0;
     std::vector<std::string> reasons;
     std::vector<bool> writableWhenReported;   // no transaction of ours was open then
+    std::vector<std::string> notConnected;
 
 private:
     std::filesystem::path database_;
@@ -176,5 +178,28 @@ INSTANTIATE_TEST_SUITE_P(Refusals, FileRefusalTest, testing::Values(
     RefusalCase{"NoSuchTable", [](FileRefusalTest&) { return std::shared_ptr<void>(); },
                 "insert into Nowhere( name ) values( 'Ann' )", nullptr}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Statements on a database that could not be opened again answered "no rows" without a word:
+// the first of them is told, with the reason of the failed connect, and no other until the
+// database has been connected again.
+TEST_F(WTransactionUnitsTest, StatementsWithoutTheDatabaseAreToldOncePerLoss) {
+    transaction.Disconnect();
+    {
+        ExclusiveLock other(Database());
+        ASSERT_TRUE(other.Held());
+        EXPECT_FALSE(transaction.Connect());
+    }
+    WQuery query(&transaction);
+    query.SetSQL("select count(*) from People");
+    EXPECT_FALSE(query.Open());
+    EXPECT_FALSE(Run("insert into People( name ) values( 'Ann' )"));
+    ASSERT_EQ(observer.notConnected, std::vector<std::string>{"database is locked"});
+    Reconnect();
+    EXPECT_TRUE(query.Open());
+    transaction.Disconnect();
+    EXPECT_FALSE(query.Open());
+    EXPECT_EQ(observer.notConnected.size(), 2u);
+    EXPECT_EQ(observer.notConnected[1], "the query has no connected transaction");
+}
 
 }  // namespace

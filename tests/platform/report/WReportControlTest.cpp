@@ -13,6 +13,8 @@
 #include "platform/forms/WPrompter.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/WholePdfFile.h"
+#include "tests/support/FileRefusals.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TestDataSource.h"
 
@@ -218,6 +220,76 @@ TEST_F(ReportControlTest, PrintingGoesToThePrinterGiven) {
     printer.setOutputFileName(QString::fromStdString(out.string()));
     EXPECT_EQ(control.Previews().front()->PrintTo(printer), ReportPreview::PrintResult::Printed);
     EXPECT_EQ(ReadFileText(out).rfind("%PDF", 0), 0u);
+}
+
+// Qt's PDF writer answers true whatever its file's writes did: onto a full disk both the saved and
+// the printed PDF were cut at 4,096 bytes, no reader opened them, and nothing was said.
+struct FullDiskCase {
+    const char* name;
+    bool printed;     // through the printer, as the print dialog's file printer does; else Save as PDF...
+    bool fileSystem;  // a small file system of its own; else a limit on the size of the files written
+    friend void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FullDiskPdfTest : public ReportControlTest, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FullDiskPdfTest, IsReportedAndLeavesTheChosenFileAsItWas) {
+    Hand(control, file.string(), {"Trip id; 1; TRUE", "version; 3.02; TRUE"});
+    ASSERT_EQ(control.PrintReport(), 0);
+    const std::filesystem::path folder = Folder().Path() / "disk";
+    std::filesystem::create_directories(folder);
+    std::shared_ptr<void> full;
+    if (GetParam().fileSystem) {
+        auto small = std::make_shared<SmallFileSystem>(folder, 16 * 1024);
+        if (!small->Mounted()) GTEST_SKIP() << "no power to mount a file system here";
+        full = small;
+    }
+    const std::filesystem::path pdf = folder / "plan.pdf";
+    WriteFileText(pdf, "the plan saved before");
+    if (!GetParam().fileSystem) full = Hold<FileSizeLimit>(4096);
+    ScriptedPrompter prompter;
+    if (GetParam().printed) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        EXPECT_EQ(control.Previews().front()->PrintTo(printer), ReportPreview::PrintResult::Failed);
+    } else {
+        prompter.AnswerFile(pdf.string());
+        control.Previews().front()->SaveAsPdf();
+        ASSERT_EQ(prompter.Messages().size(), 1u);
+        EXPECT_EQ(prompter.Messages()[0].caption, "Report printing error");
+    }
+    EXPECT_EQ(ReadFileText(pdf), "the plan saved before");
+    EXPECT_FALSE(std::filesystem::exists(pdf.string() + ".partial"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FullDiskPdfTest,
+                         ::testing::Values(FullDiskCase{"SavedOntoAFullFileSystem", false, true},
+                                           FullDiskCase{"SavedPastTheFileSizeLimit", false, false},
+                                           FullDiskCase{"PrintedOntoAFullFileSystem", true, true},
+                                           FullDiskCase{"PrintedPastTheFileSizeLimit", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The PDF that takes the chosen name is whole: it ends with the trailer that points at its table.
+TEST_F(ReportControlTest, APrintedPdfFileIsWhole) {
+    Hand(control, file.string(), {"Trip id; 1; TRUE", "version; 3.02; TRUE"});
+    ASSERT_EQ(control.PrintReport(), 0);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::filesystem::path out = Folder().File("printed.pdf");
+    printer.setOutputFileName(QString::fromStdString(out.string()));
+    ASSERT_EQ(control.Previews().front()->PrintTo(printer), ReportPreview::PrintResult::Printed);
+    EXPECT_TRUE(WholePdfFile::IsWhole(QString::fromStdString(out.string())));
+    EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial"));
+    // Cut anywhere, the same file is not whole.
+    const std::string bytes = ReadFileText(out);
+    const std::filesystem::path cut = Folder().File("cut.pdf");
+    for (std::size_t length = 0; length < bytes.size(); length += 1 + bytes.size() / 300) {
+        WriteFileText(cut, bytes.substr(0, length));
+        EXPECT_FALSE(WholePdfFile::IsWhole(QString::fromStdString(cut.string()))) << length << " bytes";
+    }
+    WriteFileText(cut, bytes.substr(0, bytes.size() - 2));
+    EXPECT_FALSE(WholePdfFile::IsWhole(QString::fromStdString(cut.string())));
 }
 
 TEST_F(ReportControlTest, ATestHookSeesTheRunInsteadOfAWindow) {
