@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -135,24 +137,20 @@ bool WriteAll(int out, const char* data, ssize_t size, std::string& reason) {
     return true;
 }
 
-// Copies the bytes of source into a new file target, flushed to the disk; on failure the
-// system's reason.
-bool CopyBytes(const std::string& source, const std::string& target, std::string& reason) {
-    const int in = OpenRegularFile(source, reason);
-    if (in < 0) return false;
+// Writes what read hands out (into the buffer; 0 at the end, -1 with its reason on failure)
+// into a new file target, flushed to the disk; on failure the reason.
+bool WriteNewFile(const std::string& target, const std::function<ssize_t(char*, std::size_t)>& read,
+                  std::string& reason) {
     const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) {
         reason = SystemReason(errno);
-        ::close(in);
         return false;
     }
     char buffer[65536];
     bool ok = true;
     for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        const ssize_t got = read(buffer, sizeof buffer);
         if (got == 0) break;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) reason = SystemReason(errno);
         ok = got > 0 && WriteAll(out, buffer, got, reason);
         if (!ok) break;
     }
@@ -164,8 +162,47 @@ bool CopyBytes(const std::string& source, const std::string& target, std::string
         reason = SystemReason(errno);
         ok = false;
     }
-    ::close(in);
     return ok;
+}
+
+bool CopyBytes(const std::string& source, const std::string& target, std::string& reason) {
+    const int in = OpenRegularFile(source, reason);
+    if (in < 0) return false;
+    const bool copied = WriteNewFile(target, [&](char* buffer, std::size_t size) {
+        for (;;) {
+            const ssize_t got = ::read(in, buffer, size);
+            if (got >= 0 || errno != EINTR) {
+                if (got < 0) reason = SystemReason(errno);
+                return got;
+            }
+        }
+    }, reason);
+    ::close(in);
+    return copied;
+}
+
+// The bytes of the connection's database file, read through SQLite's own handle: a descriptor
+// of our own, once closed, would take SQLite's locks on the file with it.
+bool CopyDatabaseBytes(Connection& database, const std::string& target, std::string& reason) {
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(database.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        reason = sqlite3_errstr(SQLITE_IOERR);
+        return false;
+    }
+    sqlite3_int64 offset = 0;
+    return WriteNewFile(target, [&](char* buffer, std::size_t capacity) -> ssize_t {
+        const auto amount = static_cast<int>(std::min<sqlite3_int64>(capacity, size - offset));
+        if (amount == 0) return 0;
+        const int code = file->pMethods->xRead(file, buffer, amount, offset);
+        if (code != SQLITE_OK) {
+            reason = ReasonOf(database.Handle(), code);
+            return -1;
+        }
+        offset += amount;
+        return amount;
+    }, reason);
 }
 
 // The partial file takes the target's name in one step; a read-only target is replaced too.
@@ -219,7 +256,7 @@ bool DatabaseFileCopy::Copy(const std::string& source, const std::string& target
                 Connection to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
                 copied = to.Opened(reason) && Backup(from, to, reason) == SQLITE_OK && to.Close(reason);
             } else {
-                copied = CopyBytes(source, partial, reason);
+                copied = CopyDatabaseBytes(from, partial, reason);
                 Run(from, "COMMIT", reason);
             }
         }
