@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+
+#include "platform/db/CollationExtension.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +58,15 @@ public:
         return true;
     }
     sqlite3* Handle() const { return db_; }
+    // The names' order that the driver loads at every connect, so that an index on a name
+    // column is read in the order it was written.
+    void LoadNameOrder() {
+        const std::string extension = CollationExtensionPath();
+        if (!db_ || extension.empty()) return;
+        sqlite3_enable_load_extension(db_, 1);
+        sqlite3_load_extension(db_, extension.c_str(), nullptr, nullptr);
+        sqlite3_enable_load_extension(db_, 0);
+    }
 
 private:
     sqlite3* db_ = nullptr;
@@ -273,6 +284,7 @@ DatabaseFileCopy::Verdict DatabaseFileCopy::Inspect(const std::string& path, lon
     if (!reason.empty()) return Verdict::Unreadable;
     Connection file(path, SQLITE_OPEN_READONLY);
     if (!file.Opened(reason)) return Verdict::Unreadable;
+    file.LoadNameOrder();
     std::string verdict;
     if (!Run(file, "PRAGMA integrity_check", reason, &verdict)) {
         const int code = sqlite3_errcode(file.Handle());

@@ -241,4 +241,17 @@ TEST_F(DatabaseCopyTest, TheImportsSafetyCopyComesBackWhole) {
     EXPECT_EQ(IntegrityOf(Database()), "ok");
 }
 
+// The check reads the indexes of the name columns in the names' own order, as the driver wrote
+// them: a sound database with names beyond ASCII is no damaged one.
+TEST_F(DatabaseCopyTest, ACopyIndexedInTheNamesOrderIsRestored) {
+    for (const char* name : {"\u00c9mile", "eve", "Zo\u00eb", "\u00c5ngstr\u00f6m", "zeta", "\u00d6l", "\u00e9t\u00e9"})
+        ASSERT_TRUE(window->ExecSQL(std::string("insert into Trips( name ) values( '") + name + "' )"));
+    const auto copy = window->SaveDatabaseCopy(root.Path().string() + "/", std::string("named.db"));
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(window->ExecSQL("delete from Trips"));
+    EXPECT_TRUE(window->RestoreDatabase(*copy, true));
+    EXPECT_TRUE(prompter.Messages().empty()) << prompter.Messages()[0].text;
+    EXPECT_EQ(TripCount(), 10);
+}
+
 }  // namespace
