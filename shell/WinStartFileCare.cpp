@@ -1,15 +1,12 @@
 // The care of the database file: the version check, the dated start-up copies, save and restore.
-// Every operation on the file disconnects the one transaction, works on the closed file,
-// connects again and re-reads the trips list.
+// A copy of the database is read under SQLite's lock with the database open; a file that
+// replaces it is checked first, and replaces it with the one transaction disconnected, which
+// then connects again (or the program ends) and re-reads the trips list.
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/forms/WPrompter.h"

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tests/startup/MainWindowFixture.h"
+#include "tests/support/FileRefusals.h"
 #include "tests/support/SecondWriter.h"
 
 namespace {
@@ -131,6 +132,19 @@ TEST_P(CopyWhileAnotherProgramWritesTest, IsRefusedWithoutACutFileThenTakenWhole
 
 INSTANTIATE_TEST_SUITE_P(Copies, CopyWhileAnotherProgramWritesTest, ::testing::ValuesIn(CopyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A save onto a full disk: the system's reason, and no cut copy.
+TEST_F(DatabaseCopyTest, ASaveOntoAFullFileSystemSaysWhyAndLeavesNoFile) {
+    const fs::path disk = root.Path() / "disk";
+    SmallFileSystem full(disk, 16 * 1024);
+    if (!full.Mounted()) GTEST_SKIP() << "no power to mount a file system here";
+    prompter.AnswerFile((disk / "mine.db").string());
+    EXPECT_FALSE(window->SaveDatabaseCopy(std::nullopt, std::nullopt));
+    EXPECT_TRUE(MessageShown("Database File Error", "No space left on device"));
+    EXPECT_TRUE(FilesIn(disk).empty());
+    EXPECT_TRUE(window->transaction_KVO->IsConnected());
+    EXPECT_EQ(TripCount(), 3);
+}
 
 // The save disconnected, copied and connected again without looking: the lock made the connect
 // fail, and from then on every list was empty and every command silent.
