@@ -6,7 +6,8 @@
 
 // One open zip archive (minizip's unzip half) whose entries it walks, reads and writes as files.
 // ReadEntryInfo shows entry names with "\\" between folders; file-system paths use "/". Nothing is
-// written outside the folder an entry is unpacked into.
+// written outside the folder an entry is unpacked into, and an entry counts as written only when
+// its file holds exactly the size and CRC-32 that the archive states.
 class ZipUnpacker {
  public:
   static constexpr int kDefaultFolderSize = 264;

@@ -94,7 +94,10 @@ bool EndRecordCountsItsDirectory(std::string& why) {
   const size_t searchFrom = bytes.size() > 0xffff ? bytes.size() - 0xffff : 0;
   if (bytes.find(std::string("PK\x06\x07", 4), searchFrom) != std::string::npos) return true;
   const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
-  if (end == std::string::npos || end < searchFrom || end + 22 > bytes.size()) return (why = "no end record"), false;
+  if (end == std::string::npos || end < searchFrom) return (why = "no end record"), false;
+  // minizip takes an end record cut short by the file's end, with made-up values for the fields
+  // that are missing; such a record is not judged here either.
+  if (end + 22 > bytes.size()) return true;
   const unsigned counted = Little(bytes, end + 10, 2);
   const uint64_t size = Little(bytes, end + 12, 4), offset = Little(bytes, end + 16, 4);
   if (offset + size > end) return (why = "the directory overlaps its end record"), false;
