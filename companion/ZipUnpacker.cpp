@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -221,8 +222,9 @@ int ZipUnpacker::ExtractEntry(const char* folder, bool flatten) {
 }
 
 // The whole central directory, read before anything is written: within the bounds of an
-// update, every entry one the unpacker takes, the walk ending where minizip says the list ends
-// and nothing else, and no further entry record after the last that the end record counts.
+// update, every record there to its last byte, every entry one the unpacker takes, the walk
+// ending where minizip says the list ends and nothing else, and no further entry record after
+// the last that the end record counts.
 bool ZipUnpacker::DirectoryIsSound() {
   const uint32_t count = CountEntries();
   if (count == 0 || count > kMaxEntries) return false;
@@ -230,9 +232,14 @@ bool ZipUnpacker::DirectoryIsSound() {
   if (unzGoToFirstFile(zip) != UNZ_OK) return false;
   const uint64_t limit = inflateBudget_ < kMaxStatedBytes ? inflateBudget_ : kMaxStatedBytes;
   uint64_t stated = 0;
+  // Name, extra field and comment are each at most 64 KB; minizip fails when one runs past the
+  // end of the file.
+  std::vector<char> whole(0x10000);
   for (;;) {
     unz_file_info64 entry;
-    if (unzGetCurrentFileInfo64(zip, &entry, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    if (unzGetCurrentFileInfo64(zip, &entry, whole.data(), whole.size(), whole.data(), whole.size(), whole.data(),
+                                whole.size()) != UNZ_OK)
+      return false;
     if (!IsUnpackable(entry) || entry.uncompressed_size > limit - stated) return false;
     stated += entry.uncompressed_size;
     const ZPOS64_T end = RecordEnd(zip, entry);

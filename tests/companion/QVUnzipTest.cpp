@@ -414,6 +414,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& zip) { return ThreeEntries(zip) && BreakCentralRecord(zip, 2); }, true},
         RefusedCase{"EndRecordCountsOneOfThree",
                     [](const std::string& zip) { return ThreeEntries(zip) && SetEndRecordCount(zip, 1); }, true},
+        // More of the comment is there than ever shows in an entry's information, but not all.
+        RefusedCase{"RecordRunningPastTheEndOfTheFile",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = "x", .comment = std::string(300, 'c')}}) &&
+                             SetCommentLengthPastEnd(zip, 0x600);
+                    },
+                    true},
         RefusedCase{"MoreEntriesThanTheBound",
                     [](const std::string& zip) { return EntriesOfOneByte(zip, 1001); }, true},
         RefusedCase{"StatedSizeBeyondAnyLimit",

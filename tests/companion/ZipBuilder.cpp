@@ -72,14 +72,14 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-bool SetCommentLengthPastEnd(const std::string& path) {
+bool SetCommentLengthPastEnd(const std::string& path, uint16_t length) {
   std::string bytes;
   if (!ReadBytes(path, bytes)) return false;
   const size_t header = bytes.rfind(std::string("PK\x01\x02", 4));
   constexpr size_t kCommentLengthOffset = 32;
   if (header == std::string::npos || header + kCommentLengthOffset + 2 > bytes.size()) return false;
-  bytes[header + kCommentLengthOffset] = '\xff';
-  bytes[header + kCommentLengthOffset + 1] = '\xff';
+  bytes[header + kCommentLengthOffset] = static_cast<char>(length & 0xff);
+  bytes[header + kCommentLengthOffset + 1] = static_cast<char>(length >> 8);
   return WriteBytes(path, bytes);
 }
 

@@ -23,9 +23,9 @@ bool WriteZip(const std::string& path, const std::vector<ZipEntrySpec>& entries)
 // DOS date and time as a zip entry stores them.
 uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second);
 
-// Makes the last central-directory entry of the archive give a file-comment length (0xFFFF) that
-// runs past the end of the file, as a broken or hostile archive may.
-bool SetCommentLengthPastEnd(const std::string& path);
+// Makes the last central-directory entry of the archive give a file-comment length (0xFFFF unless
+// told) that runs past the end of the file, as a broken or hostile archive may.
+bool SetCommentLengthPastEnd(const std::string& path, uint16_t length = 0xffff);
 
 // Replaces every run of `from` in the archive's bytes by `to`, of the same length: a name with a
 // byte that the zip writer cannot take (a NUL).
