@@ -22,8 +22,8 @@ typedef void* QVHandle;
 QUORVEL1_API QVHandle QVInit(void);
 // 2: closes the handle's archive and frees the handle; NULL is ignored.
 QUORVEL1_API void QVDone(QVHandle handle);
-// 3: unpacks every entry of the archive flat into the folder: 1 when every entry was written,
-// 0 otherwise. The archive is closed again before the call returns.
+// 3: unpacks every entry of the archive flat into the folder: 1 when every entry was written whole
+// and true, 0 otherwise. The archive is closed again before the call returns.
 QUORVEL1_API int QVUnzip(QVHandle handle, const char* zipPath, const char* folder);
 
 // The handheld exports take a first value that they do not read.

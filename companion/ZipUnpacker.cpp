@@ -4,12 +4,14 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <unzip.h>
+#include <zlib.h>
 
 #include "companion/EntryName.h"
 #include "companion/FolderTarget.h"
@@ -49,6 +51,21 @@ uint64_t InflateBudgetFor(const char* path) {
                               ? UINT64_MAX
                               : size * ZipUnpacker::kInflateRatio;
   return scaled > ZipUnpacker::kInflateFloor ? scaled : ZipUnpacker::kInflateFloor;
+}
+
+// Only the data the unpacker really inflates: stored or deflated, never encrypted (minizip would
+// hand out any other method's bytes as they stand, and encrypted ones as if they were plain).
+bool IsUnpackable(const unz_file_info64& entry) {
+  constexpr uLong kEncrypted = 1;  // general-purpose flag bit 0
+  return (entry.compression_method == 0 || entry.compression_method == Z_DEFLATED) &&
+         (entry.flag & kEncrypted) == 0;
+}
+
+// Where the entry after this one would start in the central directory.
+ZPOS64_T RecordEnd(unzFile archive, const unz_file_info64& entry) {
+  constexpr ZPOS64_T kFixedPart = 46;
+  return unzGetOffset64(archive) + kFixedPart + entry.size_filename + entry.size_file_extra +
+         entry.size_file_comment;
 }
 
 bool ExtensionMatches(const char* name, const char* extension) {
@@ -157,14 +174,20 @@ bool ZipUnpacker::FitsTargetPath(const char* folder, const char* name) {
   return folderLength + (needsSeparator ? 1 : 0) + std::strlen(name) < static_cast<size_t>(kTargetPathSize);
 }
 
-bool ZipUnpacker::CopyEntryData(int fd) {
+// Whether the data came out whole and true: exactly the stated size with the stated CRC-32.
+// minizip checks the CRC only once the data reaches the stated size, and takes data that ends
+// early for the end.
+bool ZipUnpacker::CopyEntryData(int fd, uint64_t statedSize, uint32_t statedCrc) {
   char buffer[kChunkSize];
+  uint64_t copied = 0;
+  uLong crc = crc32(0L, Z_NULL, 0);
   for (;;) {
     const int read = unzReadCurrentFile(Archive(archive_), buffer, kChunkSize);
-    if (read == 0) return true;
+    if (read == 0) return copied == statedSize && crc == statedCrc;
     if (read < 0) return false;
-    if (static_cast<uint64_t>(read) > inflateBudget_) return false;
-    inflateBudget_ -= static_cast<uint64_t>(read);
+    copied += static_cast<uint64_t>(read);
+    if (copied > statedSize) return false;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(read));
     if (!WriteAll(fd, buffer, static_cast<size_t>(read))) return false;
   }
 }
@@ -179,32 +202,60 @@ int ZipUnpacker::ExtractEntry(const char* folder, bool flatten) {
   char name[ZipEntryInfo::kNameSize] = {};
   char comment[ZipEntryInfo::kCommentSize] = {};
   if (!ReadRawEntry(Archive(archive_), entry, name, comment) || !NameIsWhole(entry, name)) return 0;
-  if (!IsSafeEntryName(name, entry.size_filename)) return 0;
+  if (!IsSafeEntryName(name, entry.size_filename) || !IsUnpackable(entry)) return 0;
   if (IsFolderEntryName(name)) return 1;
   const char* relative = flatten ? LastNamePart(name) : name;
-  // minizip never inflates an entry beyond its stated size, so the stated size is checked first;
-  // the copy counts again.
+  // The copy writes exactly the stated size or fails, so the budget is taken up front.
   if (!FitsTargetPath(folder, relative) || entry.uncompressed_size > inflateBudget_) return 0;
+  inflateBudget_ -= entry.uncompressed_size;
   const int fd = CreateFileInside(folder, relative);
   if (fd < 0) return 0;
   if (unzOpenCurrentFile(Archive(archive_)) != UNZ_OK) {
     close(fd);
     return 0;
   }
-  bool ok = CopyEntryData(fd);
+  bool ok = CopyEntryData(fd, entry.uncompressed_size, static_cast<uint32_t>(entry.crc));
   if (ok) StampOpenFile(fd, static_cast<uint32_t>(entry.dosDate));
   if (close(fd) != 0) ok = false;
-  // The CRC check shows only here.
   if (unzCloseCurrentFile(Archive(archive_)) != UNZ_OK) ok = false;
   return ok ? 1 : 0;
 }
 
+// The whole central directory, read before anything is written: within the bounds of an
+// update, every record there to its last byte, every entry one the unpacker takes, the walk
+// ending where minizip says the list ends and nothing else, and no further entry record after
+// the last that the end record counts.
+bool ZipUnpacker::DirectoryIsSound() {
+  const uint32_t count = CountEntries();
+  if (count == 0 || count > kMaxEntries) return false;
+  unzFile zip = Archive(archive_);
+  if (unzGoToFirstFile(zip) != UNZ_OK) return false;
+  const uint64_t limit = inflateBudget_ < kMaxStatedBytes ? inflateBudget_ : kMaxStatedBytes;
+  uint64_t stated = 0;
+  // Name, extra field and comment are each at most 64 KB; minizip fails when one runs past the
+  // end of the file.
+  std::vector<char> whole(0x10000);
+  for (;;) {
+    unz_file_info64 entry;
+    if (unzGetCurrentFileInfo64(zip, &entry, whole.data(), whole.size(), whole.data(), whole.size(), whole.data(),
+                                whole.size()) != UNZ_OK)
+      return false;
+    if (!IsUnpackable(entry) || entry.uncompressed_size > limit - stated) return false;
+    stated += entry.uncompressed_size;
+    const ZPOS64_T end = RecordEnd(zip, entry);
+    const int next = unzGoToNextFile(zip);
+    if (next == UNZ_END_OF_LIST_OF_FILE) return unzSetOffset64(zip, end) != UNZ_OK;
+    if (next != UNZ_OK) return false;
+  }
+}
+
 int ZipUnpacker::ExtractAll(const char* folder, bool flatten) {
-  if (!archive_ || !folder || CountEntries() == 0) return 0;
+  if (!archive_ || !folder || !DirectoryIsSound()) return 0;
   if (!MakeFolderPath(folder) || !FirstEntry(nullptr)) return 0;
   for (;;) {
     if (!ExtractEntry(folder, flatten)) return 0;
-    if (!NextEntry(nullptr)) return 1;
+    const int next = unzGoToNextFile(Archive(archive_));
+    if (next != UNZ_OK) return next == UNZ_END_OF_LIST_OF_FILE ? 1 : 0;
   }
 }
 

@@ -6,7 +6,8 @@
 
 // One open zip archive (minizip's unzip half) whose entries it walks, reads and writes as files.
 // ReadEntryInfo shows entry names with "\\" between folders; file-system paths use "/". Nothing is
-// written outside the folder an entry is unpacked into.
+// written outside the folder an entry is unpacked into, and an entry counts as written only when
+// its file holds exactly the size and CRC-32 that the archive states.
 class ZipUnpacker {
  public:
   static constexpr int kDefaultFolderSize = 264;
@@ -16,6 +17,10 @@ class ZipUnpacker {
   // is more: enough for any honest archive, and a stop for one made to fill the disk.
   static constexpr uint64_t kInflateFloor = 64ull << 20;
   static constexpr uint64_t kInflateRatio = 100;
+  // An update holds one table data file and little else: an archive of more entries, or stating
+  // more bytes in all, is refused before anything is written.
+  static constexpr uint32_t kMaxEntries = 1000;
+  static constexpr uint64_t kMaxStatedBytes = 1ull << 30;
 
   explicit ZipUnpacker(const char* archivePath = nullptr);
   virtual ~ZipUnpacker();
@@ -43,7 +48,8 @@ class ZipUnpacker {
   bool CurrentEntryMatches(const char* extension);
   static bool FitsTargetPath(const char* folder, const char* name);
   static bool StampOpenFile(int fd, uint32_t dosDateTime);
-  bool CopyEntryData(int fd);
+  bool CopyEntryData(int fd, uint64_t statedSize, uint32_t statedCrc);
+  bool DirectoryIsSound();
 
   void* archive_ = nullptr;  // minizip's unzFile
   char defaultFolder_[kDefaultFolderSize] = {};

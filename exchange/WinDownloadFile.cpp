@@ -13,6 +13,8 @@
 #include "shell/FormatText.h"
 #include "shell/WinStart.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr std::size_t BlockSize = 100000;
@@ -46,7 +48,6 @@ WinDownloadFile::WinDownloadFile() = default;
 WinDownloadFile::~WinDownloadFile() {
     cancelled = true;
     thread.Wait();
-    DiscardUnpacked();
 }
 
 const char* WinDownloadFile::FetchToBuffer(const std::string& fetchSite, const std::string& path,
@@ -88,13 +89,14 @@ const char* WinDownloadFile::FetchToBuffer(const std::string& fetchSite, const s
 }
 
 bool WinDownloadFile::Open(WWindow* parent, const std::string& openSite, const std::string& openRemotePath,
-                           const std::string& openLocalFile) {
+                           const std::string& openLocalFile, const std::string& openKeptFile) {
     site = &openSite;
     remotePath = &openRemotePath;
     localFile = &openLocalFile;
+    keptFile = &openKeptFile;
     fetched = false;
     OpenModal(parent);
-    site = remotePath = localFile = nullptr;
+    site = remotePath = localFile = keptFile = nullptr;
     return fetched;
 }
 
@@ -105,7 +107,7 @@ void WinDownloadFile::StartDownload() {
     label_WebSite->SetText(*site);
     cancelled = false;
     bytesDownloaded = 0;
-    DiscardUnpacked();
+    unpackPattern = MainWindow->programFolder + ".kvo_update_XXXXXX";
     http = std::make_unique<WHttp>();
     ConfigureHttp(*http, OnlineSettings());
     http->SetSite(*site);
@@ -116,7 +118,13 @@ void WinDownloadFile::StartDownload() {
     if (!thread.Start([this] { DownloadWorker(); })) PostUserEvent(ConnectionError);
 }
 
-void WinDownloadFile::DownloadWorker() { PostUserEvent(Transfer()); }
+// The archive is unpacked here rather than when the report arrives, so that the window answers
+// however long that takes.
+void WinDownloadFile::DownloadWorker() {
+    const Report report = Transfer();
+    if (report == TransferComplete && EndsWithZip(*remotePath)) UnpackArchive();
+    PostUserEvent(report);
+}
 
 WinDownloadFile::Report WinDownloadFile::Transfer() {
     fetched = false;
@@ -181,7 +189,6 @@ bool WinDownloadFile::OnDownloadEvent(WEventData& event) {
     switch (code) {
         case TransferComplete:
             fetched = true;
-            if (EndsWithZip(*remotePath)) UnpackArchive();
             break;
         case ConnectionError:
             MessageBox(this, "Connection error",
@@ -209,24 +216,26 @@ bool WinDownloadFile::OnDownloadEvent(WEventData& event) {
 }
 
 // Into a private folder beside the program: what the archive holds can never land on the
-// database, the template, a library or the program itself.
-// An archive that does not unpack whole, or that the unpacker refuses, leaves nothing behind.
+// database, the template, a library or the program itself. Only the kept file leaves the folder,
+// and only from an archive that unpacked whole; the folder goes with everything else.
 void WinDownloadFile::UnpackArchive() {
-    std::string pattern = MainWindow->programFolder + ".kvo_update_XXXXXX";
-    if (!mkdtemp(pattern.data())) return;
-    unpackFolder = pattern;
+    std::string folder = unpackPattern;
+    if (!mkdtemp(folder.data())) return;
     if (QVHandle handle = QVInit()) {
-        unpacked = QVUnzip(handle, localFile->c_str(), unpackFolder.c_str()) == 1;
+        unpacked = QVUnzip(handle, localFile->c_str(), folder.c_str()) == 1;
         QVDone(handle);
     }
-    if (!unpacked) DiscardUnpacked();
+    if (unpacked) KeepUnpackedFile(folder);
+    std::error_code error;
+    fs::remove_all(folder, error);
 }
 
-void WinDownloadFile::DiscardUnpacked() {
-    if (unpackFolder.empty()) return;
+// A symbolic link or a folder of the kept file's name is not taken.
+void WinDownloadFile::KeepUnpackedFile(const std::string& folder) {
+    if (keptFile->empty()) return;
+    const fs::path unpackedFile = fs::path(folder) / fs::path(*keptFile).filename();
     std::error_code error;
-    std::filesystem::remove_all(unpackFolder, error);
-    unpackFolder.clear();
+    if (fs::is_regular_file(fs::symlink_status(unpackedFile, error))) fs::rename(unpackedFile, *keptFile, error);
 }
 
 bool WinDownloadFile::OnCancel(WEventData&) {

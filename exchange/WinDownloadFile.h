@@ -1,9 +1,10 @@
 #pragma once
 // The progress window of a download: a worker thread fetches a remote file of the web site into
 // a local file and reports by posted UserEvents; Cancel (the button, Esc or the close box) stops
-// it. A finished ".zip" is unpacked into a private folder of its own beside the program, from
-// which the caller takes what it wants. Also fetches small files into memory on the calling
-// thread, without the window.
+// it. A finished ".zip" is unpacked by the worker, while the window answers, into a private
+// folder of its own beside the program; the one file the caller wants is moved out of it and the
+// folder removed with the rest. Also fetches small files into memory on the calling thread,
+// without the window.
 
 #include <atomic>
 #include <cstdint>
@@ -36,16 +37,13 @@ public:
     const char* FetchToBuffer(const std::string& site, const std::string& path, std::vector<char>& buffer);
 
     // Opens the window, which downloads the remote path of the site into the local file, and
-    // answers whether the transfer ended normally once it has closed.
+    // answers whether the transfer ended normally once it has closed. When the file is an archive
+    // that unpacks whole, its file of keptFile's name (when given) is moved to keptFile.
     bool Open(WWindow* parent, const std::string& site, const std::string& remotePath,
-              const std::string& localFile);
+              const std::string& localFile, const std::string& keptFile = {});
 
-    // The private folder that the last archive was unpacked into; empty when none was.
-    const std::string& UnpackFolder() const { return unpackFolder; }
     // Whether the last transfer's archive was unpacked whole.
     bool Unpacked() const { return unpacked; }
-    // Removes that folder with whatever it still holds.
-    void DiscardUnpacked();
 
 protected:
     void StartDownload() override;
@@ -59,17 +57,19 @@ private:
     Report Transfer();
     void FinishWorker();
     void UnpackArchive();
+    void KeepUnpackedFile(const std::string& folder);
 
     WThread thread;
     bool awaitingReport = false;   // GUI thread: from the start until the final report
     const std::string* remotePath = nullptr;
     const std::string* localFile = nullptr;
     const std::string* site = nullptr;
+    const std::string* keptFile = nullptr;
+    std::string unpackPattern;   // the private folder's mkdtemp pattern, beside the program
     std::atomic<bool> fetched{false};
     std::atomic<std::int32_t> bytesDownloaded{0};
     std::atomic<bool> cancelled{false};
     std::string errorText;
     std::unique_ptr<WHttp> http;   // the window's client, while the window is open
-    std::string unpackFolder;
-    bool unpacked = false;   // every entry of the last archive was written
+    std::atomic<bool> unpacked{false};   // every entry of the last archive was written whole
 };

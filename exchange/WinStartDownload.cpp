@@ -55,15 +55,6 @@ bool AskToReplace(WWindow* owner, const std::string& baseName) {
                       WMessageIcon::Question, WMessageButtons::OKCancel) == WMessageAnswer::OK;
 }
 
-// Only the update's own table data file leaves the unpack folder; a symbolic link or a folder
-// of that name is not taken.
-void TakeUpdateFile(const std::string& unpackFolder, const std::string& updateFile) {
-    if (unpackFolder.empty()) return;
-    const fs::path unpacked = fs::path(unpackFolder) / fs::path(updateFile).filename();
-    std::error_code error;
-    if (fs::is_regular_file(fs::symlink_status(unpacked, error))) fs::rename(unpacked, updateFile, error);
-}
-
 }  // namespace
 
 void WinStart::DownloadFoodUpdate() {
@@ -93,11 +84,9 @@ void WinStart::DownloadFoodUpdate() {
     }
     const std::string archive = programFolder + ArchiveFileName;
     // What happened in the window is told there; the import below reports a missing file.
-    const bool fetched = winDownloadFile->Open(this, site, ArchivePath, archive);
+    const bool fetched = winDownloadFile->Open(this, site, ArchivePath, archive, updateFile);
     fs::remove(archive, error);
     if (fetched && !winDownloadFile->Unpacked()) return ShowUnpackFailed(this);
-    TakeUpdateFile(winDownloadFile->UnpackFolder(), updateFile);
-    winDownloadFile->DiscardUnpacked();
     if (!ImportDatabase(updateFile)) return;
     MessageBox(this, "Food update successful",
                FormatText("Your local database has been updated with the downloaded\r\nfood items in the import "

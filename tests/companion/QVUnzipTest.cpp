@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,18 +173,16 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"UndecodableDeflateData",
                    {.name = "bad.kvo", .data = "\xff\xff\xff\xff\xff\xff\xff\xff", .crc = 0u, .statedSize = 100u}},
         DamageCase{"TruncatedDeflateData",
-                   {.name = "bad.kvo", .data = "\x4b\x4c\x4a", .crc = 0u, .statedSize = 1000u}},
-        DamageCase{"StatedSizeBeyondAnyLimit",
-                   {.name = "bad.kvo", .data = "tiny", .stored = true, .crc = 0u, .statedSize = 3000000000u}}),
+                   {.name = "bad.kvo", .data = "\x4b\x4c\x4a", .crc = 0u, .statedSize = 1000u}}),
     [](const auto& info) { return std::string(info.param.caseName); });
 
-TEST_F(QVUnzipTest, ArchiveInflatingFarBeyondItsSizeIsStopped) {
+TEST_F(QVUnzipTest, ArchiveInflatingFarBeyondItsSizeIsRefusedBeforeAnythingIsWritten) {
   const uint64_t forty = 40ull << 20;
   EXPECT_EQ(Unzip({{.name = "first.bin", .zeros = forty}, {.name = "second.bin", .zeros = forty}}), 0);
   struct stat st;
   ASSERT_EQ(stat(zip_.c_str(), &st), 0);
   EXPECT_LT(st.st_size, 1 << 20);
-  EXPECT_EQ(ListFolder(out_), Names{"first.bin"});
+  EXPECT_TRUE(ListFolder(out_).empty());
 }
 
 // Entry names, in a sound archive and in one whose file comment runs past the end of the file,
@@ -352,6 +352,123 @@ TEST_F(QVUnzipTest, FolderAtTheTargetPathAnswersZero) {
   ASSERT_EQ(mkdir((out_ + "/food.kvo").c_str(), 0777), 0);
   EXPECT_EQ(Unzip({{.name = "food.kvo", .data = "payload"}}), 0);
   EXPECT_TRUE(ListFolder(out_ + "/food.kvo").empty());
+}
+
+// Text of the given number of lines, as an update's table data file might run.
+std::string Rows(int count) {
+  std::string text = "kvo_1_0:\r\n";
+  for (int i = 0; i < count; ++i) text += "row_start:\r\ncol_val_int: " + std::to_string(i) + "\r\nrow_end:\r\n";
+  return text;
+}
+
+// Archives that must be refused: 0, whatever minizip makes of them. Those whose fault shows in
+// the central directory or its bounds are refused before anything is written.
+struct RefusedCase {
+  const char* caseName;
+  std::function<bool(const std::string& zip)> build;
+  bool beforeWriting;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.caseName; }
+
+class QVUnzipRefusedTest : public QVUnzipTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(QVUnzipRefusedTest, AnswersZero) {
+  ASSERT_TRUE(GetParam().build(zip_));
+  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), out_.c_str()), 0);
+  if (GetParam().beforeWriting) EXPECT_TRUE(ListFolder(out_).empty());
+}
+
+bool ThreeEntries(const std::string& zip) {
+  return WriteZip(zip, {{.name = "one.txt", .data = "1"}, {.name = "two.txt", .data = "2"},
+                        {.name = "three.txt", .data = "3"}});
+}
+
+bool SoundStored(const std::string& zip) { return WriteZip(zip, {{.name = "food.kvo", .data = Rows(3), .stored = true}}); }
+
+// Headers stating 100 rows over data that holds a complete file of 50.
+bool ShortData(const std::string& zip, bool stored) {
+  const std::string whole = Rows(100), half = Rows(50);
+  return WriteZip(zip, {{.name = "food.kvo", .data = stored ? half : RawDeflate(half), .stored = stored,
+                         .crc = Crc32(whole), .statedSize = whole.size()}});
+}
+
+bool EntriesOfOneByte(const std::string& zip, int count) {
+  std::vector<ZipEntrySpec> entries;
+  for (int i = 0; i < count; ++i) entries.push_back({.name = "e" + std::to_string(i), .data = "x", .stored = true});
+  return WriteZip(zip, entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, QVUnzipRefusedTest,
+    ::testing::Values(
+        RefusedCase{"ShortDeflatedData", [](const std::string& zip) { return ShortData(zip, false); }, false},
+        RefusedCase{"ShortStoredData", [](const std::string& zip) { return ShortData(zip, true); }, false},
+        RefusedCase{"Bzip2Method",
+                    [](const std::string& zip) { return SoundStored(zip) && SetEntryField(zip, EntryField::kMethod, 12); },
+                    true},
+        RefusedCase{"EncryptedFlag",
+                    [](const std::string& zip) { return SoundStored(zip) && SetEntryField(zip, EntryField::kFlags, 1); },
+                    true},
+        RefusedCase{"ThirdCentralRecordBroken",
+                    [](const std::string& zip) { return ThreeEntries(zip) && BreakCentralRecord(zip, 2); }, true},
+        RefusedCase{"EndRecordCountsOneOfThree",
+                    [](const std::string& zip) { return ThreeEntries(zip) && SetEndRecordCount(zip, 1); }, true},
+        // More of the comment is there than ever shows in an entry's information, but not all.
+        RefusedCase{"RecordRunningPastTheEndOfTheFile",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = "x", .comment = std::string(300, 'c')}}) &&
+                             SetCommentLengthPastEnd(zip, 0x600);
+                    },
+                    true},
+        RefusedCase{"MoreEntriesThanTheBound",
+                    [](const std::string& zip) { return EntriesOfOneByte(zip, 1001); }, true},
+        RefusedCase{"StatedSizeBeyondAnyLimit",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "before.kvo", .data = "fine"},
+                                            {.name = "bad.kvo", .data = "tiny", .stored = true, .crc = 0u,
+                                             .statedSize = 3000000000u},
+                                            {.name = "after.kvo", .data = "fine"}});
+                    },
+                    true},
+        // An archive big enough that the inflate budget lies beyond the bound on stated bytes.
+        RefusedCase{"StatedTotalBeyondTheBound",
+                    [](const std::string& zip) {
+                      const uint64_t big = 11ull << 20;
+                      return WriteZip(zip, {{.name = "big.bin", .stored = true, .zeros = big},
+                                            {.name = "rest.bin", .data = "tiny", .stored = true, .crc = 0u,
+                                             .statedSize = (1ull << 30) - big + 1}});
+                    },
+                    true}),
+    [](const auto& info) { return std::string(info.param.caseName); });
+
+TEST_F(QVUnzipTest, EntriesUpToTheBoundUnpack) {
+  ASSERT_TRUE(EntriesOfOneByte(zip_, 1000));
+  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), out_.c_str()), 1);
+  EXPECT_EQ(ListFolder(out_).size(), 1000u);
+}
+
+// Every single bit flipped in a sound archive's compressed data: the archive is refused, or it
+// unpacks to the very bytes it was made of.
+TEST_F(QVUnzipTest, EveryBitFlipInTheDataIsRefusedOrHarmless) {
+  const std::string original = Rows(40);
+  ASSERT_TRUE(WriteZip(zip_, {{.name = "food.kvo", .data = original}}));
+  size_t offset = 0, length = 0;
+  ASSERT_TRUE(FirstEntryData(zip_, offset, length));
+  const std::string sound = ReadFileText(zip_);
+  int harmful = 0, refused = 0;
+  for (size_t bit = 0; bit < length * 8; ++bit) {
+    std::string flipped = sound;
+    flipped[offset + bit / 8] = static_cast<char>(flipped[offset + bit / 8] ^ (1 << (bit % 8)));
+    ASSERT_TRUE(WriteFileText(zip_, flipped));
+    if (QVUnzip(handle_, zip_.c_str(), out_.c_str()) == 0)
+      ++refused;
+    else if (ReadFileText(out_ + "/food.kvo") != original)
+      ++harmful;
+    std::filesystem::remove(out_ + "/food.kvo");
+  }
+  EXPECT_EQ(harmful, 0) << "of " << length * 8 << " flips";
+  EXPECT_GT(refused, 0);
 }
 
 TEST(QVInitTest, DoneIgnoresNull) {

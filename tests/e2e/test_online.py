@@ -7,10 +7,12 @@ import os
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import tempfile
 import unittest
 import zipfile
+import zlib
 
 from kvo_desktop import PR_SET_PDEATHSIG, Desktop, end_with_the_test, find_all, started, wait_for
 
@@ -103,6 +105,21 @@ def write_hostile_update_site(site):
         f.write(data)
 
 
+def write_short_update_site(site):
+    """An update whose archive's headers state a longer food file, with its CRC, than the data
+    holds: the data inflates to a complete, shorter table data file."""
+    path = write_update_site(site, [("food_2004.kvo", FOOD_ROWS, zipfile.ZIP_DEFLATED)])
+    stated = FOOD_ROWS.encode() * 2
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    crc_and_size = struct.pack("<I", zlib.crc32(stated)), struct.pack("<I", len(stated))
+    for header, crc_at in ((data.find(b"PK\x03\x04"), 14), (data.rfind(b"PK\x01\x02"), 16)):
+        data[header + crc_at:header + crc_at + 4] = crc_and_size[0]
+        data[header + crc_at + 8:header + crc_at + 12] = crc_and_size[1]
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def folder_contents(folder):
     """Every file, folder and link below the folder, with the bytes of each file."""
     contents = {}
@@ -161,21 +178,34 @@ class DownloadFoodUpdateTest(unittest.TestCase):
             self.assertTrue(os.path.exists(desktop.path("food_2004.kvo")))
             self.assertFalse(os.path.exists(desktop.path("jnk.zip")))
 
+    def assert_refused_and_nothing_changes(self, desktop):
+        """Runs the update, which must be refused with the program folder as it was to the byte
+        and no row imported; answers the ingredients' names."""
+        started(desktop)
+        before = folder_contents(desktop.program_dir)
+        ingredients = sorted(desktop.rows("select name from Ingredients"))
+        desktop.menu("File", "Download database update...")
+        desktop.answer("Download food update", "OK", "try to download and install")
+        text = desktop.answer("Update download failed", "OK", "could not be unpacked")
+        self.assertEqual(text, "The downloaded update could not be unpacked, so nothing was imported. "
+                               "Please try again later.")
+        desktop.no_window("Downloading file...")
+        self.assertEqual(folder_contents(desktop.program_dir), before)
+        self.assertEqual(sorted(desktop.rows("select name from Ingredients")), ingredients)
+        self.assertTrue(desktop.running())
+        return ingredients
+
+    def test_an_archive_whose_data_is_shorter_than_stated_is_refused(self):
+        write_short_update_site(self.server.folder)
+        with Desktop(prepare=self.point_at_the_server) as desktop:
+            self.assert_refused_and_nothing_changes(desktop)
+            desktop.menu("File", "Exit")
+            self.assertEqual(desktop.wait_for_exit(), 0)
+
     def test_an_archive_that_names_files_outside_its_folder_changes_nothing(self):
         write_hostile_update_site(self.server.folder)
         with Desktop(prepare=self.point_at_the_server) as desktop:
-            started(desktop)
-            before = folder_contents(desktop.program_dir)
-            ingredients = sorted(desktop.rows("select name from Ingredients"))
-            desktop.menu("File", "Download database update...")
-            desktop.answer("Download food update", "OK", "try to download and install")
-            text = desktop.answer("Update download failed", "OK", "could not be unpacked")
-            self.assertEqual(text, "The downloaded update could not be unpacked, so nothing was imported. "
-                                   "Please try again later.")
-            desktop.no_window("Downloading file...")
-            self.assertEqual(folder_contents(desktop.program_dir), before)
-            self.assertEqual(sorted(desktop.rows("select name from Ingredients")), ingredients)
-            self.assertTrue(desktop.running())
+            ingredients = self.assert_refused_and_nothing_changes(desktop)
             desktop.menu("File", "Exit")
             self.assertEqual(desktop.wait_for_exit(), 0)
 

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,11 +102,13 @@ protected:
         return captions;
     }
     std::string LastText() const { return prompter.Messages().empty() ? "" : prompter.Messages().back().text; }
-    bool UnpackFolderLeft() const {
+    // The private folder an archive is being unpacked into; empty when there is none.
+    fs::path UnpackFolder() const {
         for (const std::string& name : ListFolder(program))
-            if (name.rfind(".kvo_update_", 0) == 0) return true;
-        return false;
+            if (name.rfind(".kvo_update_", 0) == 0) return program / name;
+        return {};
     }
+    bool UnpackFolderLeft() const { return !UnpackFolder().empty(); }
 
     long Count(const std::string& sql) {
         WQuery query(window->transaction_KVO.get());
@@ -329,6 +332,7 @@ struct HostileArchiveCase {
     const char* label;
     std::vector<std::string> names;
     bool commentPastEnd;
+    bool foodDataShort = false;   // the update file's headers state more than its data holds
 };
 void PrintTo(const HostileArchiveCase& c, std::ostream* os) { *os << c.label; }
 
@@ -338,7 +342,12 @@ TEST_P(HostileArchiveTest, IsRefusedAndChangesNothing) {
     LocalHttpServer server(site.Path());
     PointAt(server.Port());
     WriteInfo(GoodInfo);
-    std::vector<ZipEntrySpec> entries = {{"food_2004.kvo", FoodRows()}};
+    const std::string stated = FoodRows() + FoodRows();
+    std::vector<ZipEntrySpec> entries = {
+        GetParam().foodDataShort
+            ? ZipEntrySpec{.name = "food_2004.kvo", .data = RawDeflate(FoodRows()), .crc = Crc32(stated),
+                           .statedSize = stated.size()}
+            : ZipEntrySpec{"food_2004.kvo", FoodRows()}};
     for (const std::string& name : GetParam().names) entries.push_back({name, "not ours", 0x56cf7000, true});
     WriteArchive(entries);
     if (GetParam().commentPastEnd) ASSERT_TRUE(SetCommentLengthPastEnd(Remote("kvoupdate.zip").string()));
@@ -361,8 +370,41 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HostileArchiveCase{"ClimbingNames", {"../Kestavo.db", "../libQuorvel1.so"}, false},
                     HostileArchiveCase{"ClimbingNamesCommentPastEnd", {"../Kestavo.db", "../libQuorvel1.so"}, true},
                     HostileArchiveCase{"ClimbingMixedSeparators", {"a\\..\\../Kestavo.db"}, true},
-                    HostileArchiveCase{"SoundNamesCommentPastEnd", {"pictures.bin"}, true}),
+                    HostileArchiveCase{"SoundNamesCommentPastEnd", {"pictures.bin"}, true},
+                    HostileArchiveCase{"UpdateDataShorterThanStated", {}, false, true}),
     [](const testing::TestParamInfo<HostileArchiveCase>& info) { return std::string(info.param.label); });
+
+// The archive is unpacked while the window keeps answering: the GUI thread sees the private
+// folder fill up, and the update then goes on as ever.
+TEST_F(FoodUpdateTest, TheWindowAnswersWhileTheArchiveIsUnpacked) {
+    LocalHttpServer server(site.Path());
+    PointAt(server.Port());
+    WriteInfo(GoodInfo);
+    std::vector<ZipEntrySpec> entries = {{"food_2004.kvo", FoodRows()}};
+    for (int i = 0; i < 999; ++i) entries.push_back({"pictures/" + std::to_string(i) + ".bin", std::string(20000, 'p')});
+    WriteArchive(entries);
+    std::set<long> countsSeen;
+    ModalTakeOver::Expect("WinDownloadFile", [&](WForm&) {
+        bool folderSeen = false;
+        WaitFor([&] {
+            const fs::path folder = UnpackFolder();
+            if (folder.empty()) return folderSeen;
+            folderSeen = true;
+            std::error_code error;
+            long count = 0;
+            for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+                 it.increment(error))
+                ++count;
+            if (count > 0) countsSeen.insert(count);
+            return countsSeen.size() >= 2;
+        });
+    });
+    RunUpdate();
+    EXPECT_GE(countsSeen.size(), 2u);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Download food update", "Food update successful"}));
+    EXPECT_EQ(ReadFileText(Program("food_2004.kvo")), FoodRows());
+    EXPECT_FALSE(UnpackFolderLeft());
+}
 
 class CancelDownloadTest : public FoodUpdateTest, public testing::WithParamInterface<Leave> {};
 

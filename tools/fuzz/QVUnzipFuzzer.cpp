@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to QVUnzip as an archive file and checks what it promises: nothing
 // outside its folder is made, changed or removed (the folder sits two levels inside a sentinel
 // folder holding files of the names a climbing entry would reach, compared after every input),
-// and its answer agrees with what it wrote: 1 only when every entry of the archive could be read
-// whole, every name is one that stays inside the folder, and the folder holds exactly the
-// entries' files, flattened, with their data (a later entry of the same name replacing an
-// earlier one); 0 with nothing in the folder but plain files.
+// and its answer agrees with what it wrote. 1 only when the central directory, walked to its
+// end, holds only stored or deflated, unencrypted entries whose names stay inside the folder,
+// the end record counts exactly the records of the directory it describes, and the folder holds
+// exactly the entries' files, flattened (a later entry of the same name replacing an earlier
+// one), each with the size and the CRC-32 (computed here) that the directory states and with the
+// data minizip reads; 0 with nothing in the folder but plain files.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include <unzip.h>
+#include <zlib.h>
 
 #include "companion/Quorvel1.h"
 #include "tests/support/FileText.h"
@@ -64,42 +67,95 @@ std::string FlatName(const std::string& name) {
   return last == std::string::npos ? name : name.substr(last + 1);
 }
 
-// What a whole unpacking must have written: flattened name -> data. False, with the reason, when
-// some entry cannot be read whole or names a place outside the folder.
-bool ExpectedFiles(std::map<std::string, std::string>& files, std::string& why) {
+// What the central directory states of a file entry, with the data minizip reads for it.
+struct Stated {
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  std::string data;
+};
+
+uint32_t Crc32(const std::string& bytes) {
+  return static_cast<uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+unsigned Little(const std::string& bytes, size_t at, int length) {
+  unsigned value = 0;
+  for (int i = length - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The fuzzer's own reading of the end record (the last one within the file's last 64 KB, as
+// minizip finds it): whether the directory it describes holds exactly as many entry records as
+// it counts. An archive that may have a zip64 end record (a locator's signature near its end) is
+// not judged here.
+bool EndRecordCountsItsDirectory(std::string& why) {
+  const std::string bytes = ReadFileText(g_archive);
+  const size_t searchFrom = bytes.size() > 0xffff ? bytes.size() - 0xffff : 0;
+  if (bytes.find(std::string("PK\x06\x07", 4), searchFrom) != std::string::npos) return true;
+  const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos || end < searchFrom) return (why = "no end record"), false;
+  // minizip takes an end record cut short by the file's end, with made-up values for the fields
+  // that are missing; such a record is not judged here either.
+  if (end + 22 > bytes.size()) return true;
+  const unsigned counted = Little(bytes, end + 10, 2);
+  const uint64_t size = Little(bytes, end + 12, 4), offset = Little(bytes, end + 16, 4);
+  if (offset + size > end) return (why = "the directory overlaps its end record"), false;
+  size_t at = end - size;
+  unsigned records = 0;
+  while (at + 46 <= end && bytes.compare(at, 4, std::string("PK\x01\x02", 4)) == 0) {
+    ++records;
+    at += 46 + Little(bytes, at + 28, 2) + Little(bytes, at + 30, 2) + Little(bytes, at + 32, 2);
+  }
+  if (records == counted) return true;
+  why = "the end record counts " + std::to_string(counted) + " entries, the directory holds " +
+        std::to_string(records);
+  return false;
+}
+
+// What a whole unpacking must have written, by the directory: flattened name -> what it states.
+// False, with the reason, when some entry cannot be read whole, is of a kind the unpacker may not
+// take, names a place outside the folder, or when the walk ends anywhere but at the list's end.
+bool ExpectedFiles(std::map<std::string, Stated>& files, std::string& why) {
   unzFile zip = unzOpen64(g_archive.c_str());
   if (!zip) return (why = "the archive does not open"), false;
-  bool ok = unzGoToFirstFile(zip) == UNZ_OK;
-  if (!ok) why = "no first entry";
-  for (int more = UNZ_OK; ok && more == UNZ_OK; more = unzGoToNextFile(zip)) {
+  int step = unzGoToFirstFile(zip);
+  if (step != UNZ_OK) why = "no first entry";
+  for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
     unz_file_info64 info;
     char name[300] = {};
     char comment[256];
     if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, comment, sizeof comment) != UNZ_OK ||
         info.size_filename != std::string(name).size()) {
       why = "an entry's information cannot be read whole";
-      ok = false;
+      break;
+    }
+    if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) || (info.flag & 1) != 0) {
+      why = std::string("the entry \"") + name + "\" is encrypted or of method " +
+            std::to_string(info.compression_method);
       break;
     }
     if (!StaysInside(name)) {
       why = std::string("the entry name \"") + name + "\" leaves the folder";
-      ok = false;
       break;
     }
     if (Separates(name[info.size_filename - 1])) continue;
-    std::string data;
+    Stated stated{info.uncompressed_size, static_cast<uint32_t>(info.crc), {}};
     char buffer[4096];
     int read = unzOpenCurrentFile(zip) == UNZ_OK ? 1 : -1;
-    while (read > 0 && (read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) data.append(buffer, read);
+    while (read > 0 && (read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) stated.data.append(buffer, read);
     if (unzCloseCurrentFile(zip) != UNZ_OK || read < 0) {
       why = std::string("the data of \"") + name + "\" cannot be read";
-      ok = false;
       break;
     }
-    files[FlatName(name)] = data;
+    files[FlatName(name)] = stated;
   }
   unzClose(zip);
-  return ok;
+  if (step != UNZ_END_OF_LIST_OF_FILE) {
+    if (why.empty()) why = "the directory's walk ends with " + std::to_string(step) + ", not at its end";
+    return false;
+  }
+  return EndRecordCountsItsDirectory(why);
 }
 
 void CheckAnswer(int answer) {
@@ -112,10 +168,19 @@ void CheckAnswer(int answer) {
   }
   if (answer == 0) return;
   if (answer != 1) Fault("QVUnzip answered " + std::to_string(answer));
-  std::map<std::string, std::string> expected;
+  std::map<std::string, Stated> expected;
   std::string why;
   if (!ExpectedFiles(expected, why)) Fault("QVUnzip answered 1, but " + why);
-  if (written != expected) Fault("QVUnzip answered 1, but the folder does not hold the archive's files");
+  if (written.size() != expected.size())
+    Fault("QVUnzip answered 1, but wrote " + std::to_string(written.size()) + " files for the directory's " +
+          std::to_string(expected.size()));
+  for (const auto& [name, stated] : expected) {
+    const auto file = written.find(name);
+    if (file == written.end()) Fault("QVUnzip answered 1, but did not write " + name);
+    if (file->second.size() != stated.size || Crc32(file->second) != stated.crc)
+      Fault("QVUnzip answered 1, but " + name + " has not the size and CRC-32 the directory states");
+    if (file->second != stated.data) Fault("QVUnzip answered 1, but " + name + " differs from its entry's data");
+  }
 }
 
 void EmptyFolder() {
