@@ -20,7 +20,7 @@ constexpr int kTabStop = 8;               // characters
 // How much narrower than its width a text measured in one go must be to be taken as one line
 // without a layout: Qt's layout compares in 1/64 of a unit.
 constexpr double kQuickMargin = 0.5;
-constexpr qsizetype kMostWords = 1 << 16;   // words kept laid out
+constexpr qsizetype kMostLines = 1 << 16;   // lines kept measured for the process
 constexpr qsizetype kMostDrawn = 512;        // paragraphs kept laid out for drawing
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
@@ -103,11 +103,7 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
 FontMeasure::~FontMeasure() = default;
 FontMeasure::FontMeasure(FontMeasure&&) noexcept = default;
 
-LaidText FontMeasure::Lay(const QString& text, double width) { return LayText(text, width, true); }
-
-LaidText FontMeasure::LayInFull(const QString& text, double width) { return LayText(text, width, false); }
-
-LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
+LaidText FontMeasure::Lay(const QString& text, double width) {
     LaidText laid{text.contains(QLatin1Char('\t')) ? ExpandTabs(text) : text, {}};
     const QString& all = laid.text;
     const qsizetype size = all.size();
@@ -116,9 +112,10 @@ LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
         qsizetype end = start;
         while (end < size && all[end] != QLatin1Char('\n') && all[end] != QLatin1Char('\r')) ++end;
         const int from = static_cast<int>(start), to = static_cast<int>(end);
-        if (!quick || !LayQuickly(all, from, to, width, laid)) {
-            QTextLayout layout(all.mid(start, end - start), font_, device_);
-            LayOut(layout, width);
+        if (!LayQuickly(all, from, to, width, laid)) {
+            // Kept to draw the lines from.
+            const std::shared_ptr<DrawnParagraph> kept = Paragraph(all.mid(start, end - start), width);
+            const QTextLayout& layout = kept->layout;
             for (int i = 0; i < layout.lineCount(); ++i) {
                 const QTextLine line = layout.lineAt(i);
                 const double ascent = std::max(Ascent(), line.ascent());
@@ -135,8 +132,9 @@ LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
 
 // A paragraph clearly narrower than the width is one line, as its layout would make it. A plain
 // one is known so by its characters' advances, one that the font's own face draws whole is
-// measured in one go; another, word by word, each word (an emoji sequence, a word of another
-// script) laid out once for the process.
+// measured in one go; another (emoji, a script that another face draws, right-to-left text) by
+// the layout of the whole paragraph on one line, kept for the process: only the whole line shows
+// which face Qt gives a blank or a bracket among words of another script.
 bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width, LaidText& laid) {
     const QStringView paragraph = QStringView(text).sliced(from, to - from);
     const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
@@ -150,13 +148,7 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
     } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksALine(c.unicode()); })) {
-        // Right-to-left text is itemised by the paragraph's direction, which may move its
-        // width by a little: it is taken as one line only with half the font's size to spare.
-        const bool turns = std::any_of(shown.begin(), shown.end(), [](QChar c) { return Turns(c.unicode()); });
-        const double spare = turns ? 0.5 * font_.pixelSize() : 0;
-        extent = WordsExtent(shown, true);
-        if (extent.width > room - spare) extent = WordsExtent(shown, false);
-        if (extent.width > room - spare) return false;
+        extent = LineExtent(shown.toString());
     } else {
         return false;
     }
@@ -184,52 +176,27 @@ FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
     return {sum - kerning, sum + kerning};
 }
 
-// The words of a line without line breaks or right-to-left text, side by side with the blanks
-// between them; `most`: a plain word by its characters' advances, with room for kerning.
-FontMeasure::Extent FontMeasure::WordsExtent(QStringView text, bool most) {
-    Extent extent = OwnExtent(0);
-    const QString blank = QStringLiteral(" ");
-    const double blankWidth = most ? PlainAdvances(blank).most : QuickWidth(blank);
-    for (qsizetype from = 0; from <= text.size();) {
-        qsizetype to = text.indexOf(QLatin1Char(' '), from);
-        if (to < 0) to = text.size();
-        if (to > from) {
-            const QStringView piece = text.sliced(from, to - from);
-            const double plain = most ? PlainAdvances(piece).most : std::numeric_limits<double>::infinity();
-            const Extent word = plain < std::numeric_limits<double>::infinity() ? OwnExtent(plain) : WordExtent(piece.toString());
-            extent.width += word.width;
-            extent.ascent = std::max(extent.ascent, word.ascent);
-            extent.descent = std::max(extent.descent, word.descent);
-            extent.leading = std::max(extent.leading, word.leading);
-        }
-        if (to < text.size()) extent.width += blankWidth;
-        from = to + 1;
-    }
-    return extent;
-}
-
 // A text of that width in the font's own face.
 FontMeasure::Extent FontMeasure::OwnExtent(double width) const {
     return {width, metrics_.ascent(), metrics_.descent(), metrics_.leading()};
 }
 
-// A word that needs a layout (an emoji and its face's bitmaps, a word of a script that another
-// face draws) is laid out once for the process in each font.
-FontMeasure::Extent FontMeasure::WordExtent(const QString& word) {
-    if (OwnFaceHasAll(word)) return OwnExtent(QuickWidth(word));
+// A line that needs a layout (an emoji and its face's bitmaps, a script that another face draws)
+// is laid out once for the process in each font, as one line however wide.
+FontMeasure::Extent FontMeasure::LineExtent(const QString& line) {
     static QMutex guard;
     static QHash<QString, Extent> known;
-    const QString key = fontKey_ + word;
+    const QString key = fontKey_ + line;
     {
         const QMutexLocker lock(&guard);
         if (const auto found = known.constFind(key); found != known.cend()) return *found;
     }
-    QTextLayout layout(word, font_, device_);
+    QTextLayout layout(line, font_, device_);
     LayOut(layout, kUnboundedWidth);
-    const QTextLine line = layout.lineAt(0);
-    const Extent extent{line.naturalTextWidth(), line.ascent(), line.descent(), line.leading()};
+    const QTextLine only = layout.lineAt(0);
+    const Extent extent{only.naturalTextWidth(), only.ascent(), only.descent(), only.leading()};
     const QMutexLocker lock(&guard);
-    if (known.size() >= kMostWords) known.clear();
+    if (known.size() >= kMostLines) known.clear();
     known.insert(key, extent);
     return extent;
 }
@@ -300,19 +267,36 @@ QString FontMeasure::Elide(const QString& text, double width) {
 void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& text, std::size_t line, double room,
                        Qt::Alignment align) {
     const TextLine& drawn = text.lines[line];
-    DrawnParagraph& paragraph = Paragraph(text.text.mid(drawn.paragraph, drawn.paragraphLength), drawn.wrapWidth);
-    for (int i = 0; i < paragraph.layout.lineCount(); ++i) {
-        const QTextLine qtLine = paragraph.layout.lineAt(i);
-        if (qtLine.textStart() != drawn.start - drawn.paragraph) continue;
-        const double free = room - qtLine.naturalTextWidth();
-        const double x = at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0);
-        DrawLine(painter, QPointF(x, at.y() - qtLine.ascent()), paragraph, i);
-        return;
+    // A cell's lines are drawn one after the other: its paragraph is found again by the very text
+    // it is part of (held here, so no other text takes its place) without reading it through.
+    if (last_.text.constData() != text.text.constData() || last_.text.size() != text.text.size() ||
+        last_.paragraph != drawn.paragraph || last_.width != drawn.wrapWidth || !last_.laid) {
+        last_ = {text.text, drawn.paragraph, drawn.wrapWidth,
+                 Paragraph(text.text.mid(drawn.paragraph, drawn.paragraphLength), drawn.wrapWidth)};
     }
+    DrawnParagraph& paragraph = *last_.laid;
+    const QTextLayout& layout = paragraph.layout;
+    int first = 0, count = layout.lineCount();
+    const int start = drawn.start - drawn.paragraph;
+    while (count > 0) {   // the last line starting at or before the line's start
+        const int half = count / 2;
+        if (layout.lineAt(first + half).textStart() <= start) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (first == 0) return;
+    const QTextLine qtLine = layout.lineAt(first - 1);
+    if (qtLine.textStart() != start) return;
+    const double free = room - qtLine.naturalTextWidth();
+    const double x = at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0);
+    DrawLine(painter, QPointF(x, at.y() - qtLine.ascent()), paragraph, first - 1);
 }
 
 void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line) {
-    DrawnParagraph& paragraph = Paragraph(line, kUnboundedWidth);
+    DrawnParagraph& paragraph = *Paragraph(line, kUnboundedWidth);
     if (paragraph.layout.lineCount() == 0) return;
     DrawLine(painter, QPointF(at.x(), at.y() - paragraph.layout.lineAt(0).ascent()), paragraph, 0);
 }
@@ -342,14 +326,14 @@ double FontMeasure::QuickWidth(const QString& text) {
 
 // The paragraphs drawn are kept laid out with their glyph runs: a cell's lines are drawn one
 // after the other, and texts repeat from row to row and page to page.
-FontMeasure::DrawnParagraph& FontMeasure::Paragraph(const QString& paragraph, double width) {
+std::shared_ptr<FontMeasure::DrawnParagraph> FontMeasure::Paragraph(const QString& paragraph, double width) {
     const QString key = QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph;
-    if (const auto found = drawn_.constFind(key); found != drawn_.cend()) return **found;
+    if (const auto found = drawn_.constFind(key); found != drawn_.cend()) return *found;
     if (drawn_.size() >= kMostDrawn) drawn_.clear();
     auto laid = std::make_shared<DrawnParagraph>(paragraph, font_, device_);
     LayOut(laid->layout, width);
     laid->runs.resize(static_cast<std::size_t>(laid->layout.lineCount()));
-    return **drawn_.insert(key, std::move(laid));
+    return *drawn_.insert(key, std::move(laid));
 }
 
 bool FontMeasure::OwnFaceHasAll(QStringView text) {

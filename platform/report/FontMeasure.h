@@ -13,8 +13,8 @@
 //
 // Most cells are one line narrower than their column: such a text is measured in one go where
 // the font's own face draws it whole (a plain Latin text first by the sum of its characters'
-// advances, with room for any kerning), else word by word, and, when it is clearly narrower,
-// taken as one line without a layout; what it is drawn with is the same layout as any other.
+// advances, with room for any kerning), else by its layout on one line, and, when it is clearly
+// narrower, taken as one line; what it is drawn with is the same layout as any other.
 //
 // A tab is laid out as the blanks that reach the next stop of eight characters.
 
@@ -72,8 +72,6 @@ public:
     // The text laid out in lines no wider than the width: at its own line breaks (LF, CR LF, CR;
     // an empty line stays) and wherever its paragraphs' layout breaks them.
     LaidText Lay(const QString& text, double width);
-    // The same without taking a short text as one line unlaid out (to compare the two).
-    LaidText LayInFull(const QString& text, double width);
 
     // The advance of the text on one line.
     double Width(const QString& text);
@@ -97,9 +95,7 @@ private:
         double width = 0, ascent = 0, descent = 0, leading = 0;
     };
     Extent OwnExtent(double width) const;
-    LaidText LayText(const QString& text, double width, bool quick);
-    Extent WordsExtent(QStringView text, bool most);
-    Extent WordExtent(const QString& word);
+    Extent LineExtent(const QString& line);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
     void LayOut(QTextLayout& layout, double width);
     bool OwnFaceHasAll(QStringView text);
@@ -109,7 +105,7 @@ private:
         QTextLayout layout;
         std::vector<QList<QGlyphRun>> runs;   // of each line, once asked for
     };
-    DrawnParagraph& Paragraph(const QString& paragraph, double width);
+    std::shared_ptr<DrawnParagraph> Paragraph(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
     struct Advances {
         double least = 0, most = std::numeric_limits<double>::infinity();
@@ -129,4 +125,11 @@ private:
     QHash<char32_t, int> faceOf_;
     QHash<QString, double> quickWidths_;
     QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
+    struct LastDrawn {
+        QString text;   // the whole laid-out text
+        int paragraph = 0;
+        double width = 0;
+        std::shared_ptr<DrawnParagraph> laid;
+    };
+    LastDrawn last_;
 };

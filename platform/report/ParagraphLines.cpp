@@ -9,32 +9,41 @@ namespace paragraph_lines {
 
 namespace {
 
+// A blank that a line may break after: not a no-break space.
+bool BreaksAfter(QChar c) {
+    return c.isSpace() && c.unicode() != 0xa0 && c.unicode() != 0x2007 && c.unicode() != 0x202f;
+}
+
 // Whether the piece of the text from `from` to its next break opportunity is wider than a line.
-// A word of few characters up to the next blank is short enough without asking (no character is
-// wider than twice the font's size); else the piece is sought and measured only as far as twice
-// the line before it, so that a word of 20,000 letters costs no more than a short one.
+// A word that ends at a blank within the characters a line surely holds is short enough without
+// asking (no character is wider than twice the font's size); else the text is sought for a break
+// and measured only as far as twice the line before it, then twice as far each time, so that
+// each line costs what it holds whatever the length of the word.
 bool StartsAWordTooLong(const QString& text, std::optional<QTextBoundaryFinder>& breaks, int from, int lineLength,
                         double width, int fontSize, const Measure& measure) {
+    const qsizetype size = text.size();
     if (fontSize > 0) {
+        const qsizetype sure = static_cast<qsizetype>(std::min(width / (2.0 * fontSize), static_cast<double>(size)));
         qsizetype blank = from;
-        while (blank < text.size() && !text[blank].isSpace()) ++blank;
-        if (static_cast<double>(blank - from) * 2 * fontSize < width) return false;
+        while (blank < size && blank - from < sure && !BreaksAfter(text[blank])) ++blank;
+        if (blank - from < sure) return false;
     }
     if (!breaks) breaks.emplace(QTextBoundaryFinder::Line, text);
-    const qsizetype limit = std::min<qsizetype>(text.size(), from + 2 * static_cast<qsizetype>(lineLength) + 16);
-    qsizetype to = from + 1;
-    for (; to < limit; ++to) {
-        breaks->setPosition(to);
-        if (breaks->isAtBoundary()) break;
+    for (qsizetype reach = 2 * static_cast<qsizetype>(lineLength) + 16;; reach *= 2) {
+        const qsizetype limit = std::min<qsizetype>(size, from + reach);
+        qsizetype to = from + 1;
+        while (to < limit) {
+            breaks->setPosition(to);
+            if (breaks->isAtBoundary()) break;
+            ++to;
+        }
+        if (to >= limit && limit < size) {
+            if (measure(text.mid(from, limit - from)) > width) return true;
+            continue;
+        }
+        while (to > from && text[to - 1].isSpace()) --to;
+        return to > from && measure(text.mid(from, to - from)) > width;
     }
-    if (to >= limit && limit < text.size()) {
-        if (measure(text.mid(from, limit - from)) > width) return true;
-        breaks->setPosition(limit);
-        to = breaks->toNextBoundary();
-        if (to < 0) to = text.size();
-    }
-    while (to > from && text[to - 1].isSpace()) --to;
-    return to > from && measure(text.mid(from, to - from)) > width;
 }
 
 }  // namespace
