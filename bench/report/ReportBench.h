@@ -36,6 +36,12 @@ double Median(std::vector<double> values);
 // "A / B: N.NNx (A is slower)", whichever is slower, and the goal's verdict.
 void PrintRatio(const char* a, double aSeconds, const char* b, double bSeconds, const char* goal);
 
+// The parameters of the very detailed trip plan of the long trip.
+const std::vector<std::string>& VeryDetailedPlan();
+
+// The menu item's note set to the text; false when no menu item took it.
+bool SetNote(const std::filesystem::path& database, int menuItem, const std::string& note);
+
 // The dataset's own SQL with the report's parameters bound, stepped to the last row.
 double BareQuery(const std::filesystem::path& database, const ReportDefinition& report, const char* dataset,
                  const std::vector<std::string>& parameters, long& rows);
