@@ -104,13 +104,24 @@ std::optional<ScreenRun> ShowFirstPage(WReportControl& control, const char* repo
 
 bool Session::Open(const char* scratchPattern, const char* templateFile, const char* reportFile, int& argc,
                    char** argv) {
+    return Start(scratchPattern, templateFile, argc, argv) && long_trip::Fill(database_) && Connect(reportFile);
+}
+
+bool Session::OpenCopy(const char* scratchPattern, const fs::path& filled, const char* reportFile, int& argc, char** argv) {
+    return Start(scratchPattern, filled, argc, argv) && Connect(reportFile);
+}
+
+bool Session::Start(const char* scratchPattern, const fs::path& database, int& argc, char** argv) {
     folder_ = long_trip::MakeScratchFolder(scratchPattern);
     if (folder_.empty()) return false;
     app_ = std::make_unique<QApplication>(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     database_ = folder_ / "Kestavo.db";
-    fs::copy_file(templateFile, database_);
-    if (!long_trip::Fill(database_) || !long_trip::WriteDataSource("KestavoBench", database_)) return false;
+    return fs::copy_file(database, database_);
+}
+
+bool Session::Connect(const char* reportFile) {
+    if (!long_trip::WriteDataSource("KestavoBench", database_)) return false;
     transaction_.SetDataSource("KestavoBench", "", "");
     if (!transaction_.Connect()) {
         std::fprintf(stderr, "connect: %s\n", transaction_.LastError().c_str());

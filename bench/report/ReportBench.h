@@ -63,6 +63,9 @@ std::optional<ScreenRun> ShowFirstPage(WReportControl& control, const char* repo
 class Session {
 public:
     bool Open(const char* scratchPattern, const char* templateFile, const char* reportFile, int& argc, char** argv);
+    // The same on a copy of a database already filled.
+    bool OpenCopy(const char* scratchPattern, const std::filesystem::path& filled, const char* reportFile, int& argc,
+                  char** argv);
     ~Session();
 
     const std::filesystem::path& Folder() const { return folder_; }
@@ -70,6 +73,9 @@ public:
     const ReportDefinition& Report() const { return *report_; }
 
 private:
+    bool Start(const char* scratchPattern, const std::filesystem::path& database, int& argc, char** argv);
+    bool Connect(const char* reportFile);
+
     std::filesystem::path folder_, database_;
     std::unique_ptr<QApplication> app_;
     WTransaction transaction_;
