@@ -236,7 +236,11 @@ void FontMeasure::LayOut(QTextLayout& layout, double width) {
     option.setTextDirection(Qt::LayoutDirectionAuto);
     layout.setTextOption(option);
     layout.beginLayout();
-    paragraph_lines::Break(layout, width, [this](const QString& piece) { return Width(piece); });
+    paragraph_lines::Break(layout, width, [this](const QString& piece, double most) {
+        const Advances advances = PlainAdvances(piece);
+        if (advances.least > most) return true;
+        return advances.most > most && Width(piece) > most;
+    });
     layout.endLayout();
 }
 
@@ -267,6 +271,17 @@ QString FontMeasure::Elide(const QString& text, double width) {
 void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& text, std::size_t line, double room,
                        Qt::Alignment align) {
     const TextLine& drawn = text.lines[line];
+    if (drawn.start == drawn.paragraph && drawn.length == drawn.paragraphLength) {
+        const QStringView paragraph = QStringView(text.text).sliced(drawn.start, drawn.length);
+        const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
+        if (OwnFaceHasAll(shown)) {
+            const QString plain = shown.toString();
+            const double free = room - QuickWidth(plain);
+            DrawInOwnFace(painter, QPointF(at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0), at.y()),
+                          plain);
+            return;
+        }
+    }
     // A cell's lines are drawn one after the other: its paragraph is found again by the very text
     // it is part of (held here, so no other text takes its place) without reading it through.
     if (last_.text.constData() != text.text.constData() || last_.text.size() != text.text.size() ||
@@ -296,9 +311,24 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& tex
 }
 
 void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line) {
+    if (OwnFaceHasAll(line)) {
+        DrawInOwnFace(painter, at, line);
+        return;
+    }
     DrawnParagraph& paragraph = *Paragraph(line, kUnboundedWidth);
     if (paragraph.layout.lineCount() == 0) return;
     DrawLine(painter, QPointF(at.x(), at.y() - paragraph.layout.lineAt(0).ascent()), paragraph, 0);
+}
+
+// A line that the font's own face draws whole, left to right, is shaped as its layout shapes it:
+// the painter draws it so, without a layout to keep.
+void FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
+    if (painter.font() != font_) painter.setFont(font_);
+    // The layout reads such a text left to right, whichever way the painter's device reads.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (direction != Qt::LeftToRight) painter.setLayoutDirection(Qt::LeftToRight);
+    painter.drawText(at, line);
+    if (direction != Qt::LeftToRight) painter.setLayoutDirection(direction);
 }
 
 // Each run is drawn as its face draws: outlines as glyphs, a colour face's as a picture, and a

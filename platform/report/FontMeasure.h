@@ -2,8 +2,10 @@
 // One font of a report at the layout's resolution: lays out, measures and draws its texts. Every
 // paragraph is laid out by Qt's QTextLayout in that font at the width it is given: shaped, broken
 // into lines by the Unicode rules (see ParagraphLines.h), one direction for the whole paragraph,
-// emoji sequences whole; its lines are drawn from a layout of the paragraph made the same way,
-// glyph run by glyph run (see GlyphRunPainter.h), so the preview, the paper and a PDF show the same glyphs in the same places.
+// emoji sequences whole; its lines are drawn from the layout of the paragraph they were measured
+// with (or one made the same way), glyph run by glyph run (see GlyphRunPainter.h), so the
+// preview, the paper and a PDF show the same glyphs in the same places; a one-line paragraph
+// that the font's own face draws whole is drawn by the painter, which shapes it alike.
 //
 // The font carries a letter spacing of 100 per cent: it changes no advance, but Qt's shaper then
 // leaves out the ligatures of the scripts that do not need them, and every Latin word stays
@@ -112,6 +114,7 @@ private:
     };
     Advances PlainAdvances(QStringView text);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
+    void DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
 
     QFont font_;
     QFontMetricsF metrics_;

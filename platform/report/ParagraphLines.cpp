@@ -20,7 +20,7 @@ bool BreaksAfter(QChar c) {
 // and measured only as far as twice the line before it, then twice as far each time, so that
 // each line costs what it holds whatever the length of the word.
 bool StartsAWordTooLong(const QString& text, std::optional<QTextBoundaryFinder>& breaks, int from, int lineLength,
-                        double width, int fontSize, const Measure& measure) {
+                        double width, int fontSize, const Wider& wider) {
     const qsizetype size = text.size();
     if (fontSize > 0) {
         const qsizetype sure = static_cast<qsizetype>(std::min(width / (2.0 * fontSize), static_cast<double>(size)));
@@ -38,17 +38,17 @@ bool StartsAWordTooLong(const QString& text, std::optional<QTextBoundaryFinder>&
             ++to;
         }
         if (to >= limit && limit < size) {
-            if (measure(text.mid(from, limit - from)) > width) return true;
+            if (wider(text.mid(from, limit - from), width)) return true;
             continue;
         }
         while (to > from && text[to - 1].isSpace()) --to;
-        return to > from && measure(text.mid(from, to - from)) > width;
+        return to > from && wider(text.mid(from, to - from), width);
     }
 }
 
 }  // namespace
 
-void Break(QTextLayout& layout, double width, const Measure& measure) {
+void Break(QTextLayout& layout, double width, const Wider& wider) {
     const QString& text = layout.text();
     const int fontSize = layout.font().pixelSize();
     const QTextOption byWords = layout.textOption();
@@ -56,6 +56,16 @@ void Break(QTextLayout& layout, double width, const Measure& measure) {
     anywhere.setWrapMode(QTextOption::WrapAnywhere);
     std::optional<QTextBoundaryFinder> breaks;
     int lineLength = 0;   // of the line before, to guess how much of a word to measure
+    // A line's end is the next line's start: the answer for it is asked once.
+    int askedAt = -1;
+    bool tooLong = false;
+    const auto startsAWordTooLong = [&](int at) {
+        if (at != askedAt) {
+            askedAt = at;
+            tooLong = StartsAWordTooLong(text, breaks, at, lineLength, width, fontSize, wider);
+        }
+        return tooLong;
+    };
     const auto layOutAnywhere = [&](QTextLine& line) {
         layout.setTextOption(anywhere);
         line.setLineWidth(width);
@@ -68,8 +78,7 @@ void Break(QTextLayout& layout, double width, const Measure& measure) {
         const int start = line.textStart();
         // A line that starts with a word too long for it is cut where it is full; Qt would first
         // look for a break to the end of the word, a cost in its length for each line.
-        if (start > 0 && start < text.size() &&
-            StartsAWordTooLong(text, breaks, start, lineLength, width, fontSize, measure)) {
+        if (start > 0 && start < text.size() && startsAWordTooLong(start)) {
             layOutAnywhere(line);
             continue;
         }
@@ -77,7 +86,7 @@ void Break(QTextLayout& layout, double width, const Measure& measure) {
         lineLength = line.textLength();
         const int end = start + line.textLength();
         if (end >= text.size() || line.textLength() == 0) continue;
-        if (StartsAWordTooLong(text, breaks, end, lineLength, width, fontSize, measure)) layOutAnywhere(line);
+        if (startsAWordTooLong(end)) layOutAnywhere(line);
     }
 }
 
