@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/report/GlyphRunPainter.h"
 #include "platform/report/ParagraphLines.h"
@@ -147,6 +148,9 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
         return false;
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
+    } else if (std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, false)) {
+        if (emoji->width > room) emoji = EmojiAmongLatinExtent(shown, true);
+        extent = *emoji;
     } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksALine(c.unicode()); })) {
         extent = LineExtent(shown.toString());
     } else {
@@ -156,6 +160,59 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     laid.lines.push_back({from, to - from, from, to - from, width, std::max(Ascent(), extent.ascent),
                           std::max(LineSpacing(), extent.ascent + extent.descent + extent.leading)});
     return true;
+}
+
+// A line of Latin text in the font's own face with emoji that another face draws is one script
+// item to Qt, in which each run of one face is shaped alone: its width is theirs added up. A
+// run of the own face is measured alone, which Qt itemises alike where it holds a Latin letter
+// or the line holds none; an emoji run after a Latin letter, for the process, so that Qt picks
+// its face for the script around it; `exact`: a plain run shaped too, not only by its
+// characters' advances with room for kerning. Any other line: nothing is known.
+std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringView line, bool exact) {
+    struct Run {
+        qsizetype from, to;
+        bool emoji, latin;
+    };
+    std::vector<Run> runs;
+    bool anyLatin = false;
+    for (qsizetype i = 0; i < line.size();) {
+        const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(line[i], line[i + 1]) : line[i].unicode();
+        const bool emoji = JoinsASequence(code) || FaceOf(code) != 0;
+        if (emoji && code < 0x1f000 && !JoinsASequence(code)) return std::nullopt;
+        const QChar::Script script = QChar::script(code);
+        if (!emoji && (BreaksALine(code) || Turns(code) ||
+                       (script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited)))
+            return std::nullopt;
+        const bool latin = script == QChar::Script_Latin;
+        anyLatin = anyLatin || latin;
+        const qsizetype next = i + (pair ? 2 : 1);
+        if (!runs.empty() && runs.back().emoji == emoji) {
+            runs.back().to = next;
+            runs.back().latin = runs.back().latin || latin;
+        } else {
+            runs.push_back({i, next, emoji, latin});
+        }
+        i = next;
+    }
+    if (std::none_of(runs.begin(), runs.end(), [](const Run& run) { return run.emoji; })) return std::nullopt;
+    Extent extent = OwnExtent(0);
+    const QString letter = QStringLiteral("a");
+    for (const Run& run : runs) {
+        const QStringView text = line.sliced(run.from, run.to - run.from);
+        if (!run.emoji) {
+            if (anyLatin && !run.latin) return std::nullopt;
+            const double most = exact ? std::numeric_limits<double>::infinity() : PlainAdvances(text).most;
+            extent.width += most < std::numeric_limits<double>::infinity() ? most : QuickWidth(text.toString());
+            continue;
+        }
+        const Extent probe = LineExtent(anyLatin ? letter + text.toString() : text.toString());
+        extent.width += probe.width - (anyLatin ? QuickWidth(letter) : 0);
+        extent.ascent = std::max(extent.ascent, probe.ascent);
+        extent.descent = std::max(extent.descent, probe.descent);
+        extent.leading = std::max(extent.leading, probe.leading);
+    }
+    return extent;
 }
 
 // How wide a plain text (printable ASCII, the font's own face) is at most and at least: its

@@ -15,7 +15,8 @@
 //
 // Most cells are one line narrower than their column: such a text is measured in one go where
 // the font's own face draws it whole (a plain Latin text first by the sum of its characters'
-// advances, with room for any kerning), else by its layout on one line, and, when it is clearly
+// advances, with room for any kerning), Latin text with emoji by its runs of one face, each
+// shaped alone as Qt shapes it, else by its layout on one line, and, when it is clearly
 // narrower, taken as one line; what it is drawn with is the same layout as any other.
 //
 // A tab is laid out as the blanks that reach the next stop of eight characters.
@@ -31,6 +32,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,7 @@ private:
     };
     Extent OwnExtent(double width) const;
     Extent LineExtent(const QString& line);
+    std::optional<Extent> EmojiAmongLatinExtent(QStringView line, bool exact);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
     void LayOut(QTextLayout& layout, double width);
     bool OwnFaceHasAll(QStringView text);

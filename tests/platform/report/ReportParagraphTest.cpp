@@ -376,11 +376,16 @@ const char* const kWordPool[] = {
     "👍🏽", "🇩🇪", "1️⃣", "☎️", "•", "(", ")", "[dry]", "(fresh)", "12", "٥", "500\u00a0g", ";", ",", "-", "a\u0301",
     "u\u0308\u0301", "Kartoffel\u00adsalat", "camp/\u200boats", "1234567890123456789012345"};
 
-QString RandomParagraph(std::mt19937& random) {
-    std::uniform_int_distribution<int> words(1, 14), pick(0, static_cast<int>(std::size(kWordPool)) - 1), gap(0, 9);
+// Latin words with emoji, digits and brackets only, as most names with emoji are.
+const char* const kLatinEmojiPool[] = {"oats", "Ingredient", "fine", "[dry]", "(fresh)", "12", "🍎", "🐀", "🥕",
+                                       "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "a🍎b", "•", "-", "AVA", "Wave"};
+
+template <std::size_t N>
+QString RandomParagraph(std::mt19937& random, const char* const (&pool)[N]) {
+    std::uniform_int_distribution<int> words(1, 14), pick(0, static_cast<int>(N) - 1), gap(0, 9);
     QString text;
     for (int w = words(random); w > 0; --w) {
-        text += QString::fromUtf8(kWordPool[pick(random)]);
+        text += QString::fromUtf8(pool[pick(random)]);
         const int g = gap(random);
         if (w > 1) text += g == 0 ? QString() : g == 1 ? QStringLiteral("  ") : QStringLiteral(" ");
     }
@@ -404,7 +409,8 @@ TEST(ReportParagraphPropertyTest, EveryParagraphIsLaidOutAndDrawnAsQtsOwnLayout)
     std::mt19937 random(4711);
     std::vector<QString> paragraphs;
     for (const char* known : kKnownParagraphs) paragraphs.push_back(QString::fromUtf8(known));
-    for (int i = 0; i < 32; ++i) paragraphs.push_back(RandomParagraph(random));
+    for (int i = 0; i < 32; ++i) paragraphs.push_back(RandomParagraph(random, kWordPool));
+    for (int i = 0; i < 24; ++i) paragraphs.push_back(RandomParagraph(random, kLatinEmojiPool));
     int checked = 0;
     for (const RoleFace& face : kRoleFaces) {
         QFont font = QGuiApplication::font();
@@ -453,7 +459,7 @@ TEST(ReportParagraphPropertyTest, EveryParagraphIsLaidOutAndDrawnAsQtsOwnLayout)
             }
         }
     }
-    EXPECT_GT(checked, 1500);
+    EXPECT_GT(checked, 2000);
 }
 
 // Qt's own layout of a line of emoji: where each glyph stands.
