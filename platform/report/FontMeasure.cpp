@@ -163,23 +163,20 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
 }
 
 // A line of Latin text in the font's own face with emoji that another face draws is one script
-// item to Qt, in which each run of one face is shaped alone: its width is theirs added up. A
-// run of the own face is measured alone, which Qt itemises alike where it holds a Latin letter
-// or the line holds none; an emoji run after a Latin letter, for the process, so that Qt picks
-// its face for the script around it; `exact`: a plain run shaped too, not only by its
-// characters' advances with room for kerning. Any other line: nothing is known.
-std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringView line, bool exact) {
-    struct Run {
-        qsizetype from, to;
-        bool emoji, latin;
-    };
-    std::vector<Run> runs;
+// item to Qt, in which each run of one face is shaped alone: its width is theirs added up, and
+// its glyphs are theirs side by side. A run of the own face is shaped alone alike where it holds
+// a Latin letter or the line holds none; an emoji run is laid out after a Latin letter (where
+// the line has one), so that Qt picks its face for the script around it. Any other line: none.
+std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QStringView line) {
+    std::vector<FaceRun> runs;
     bool anyLatin = false;
     for (qsizetype i = 0; i < line.size();) {
         const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
         const char32_t code = pair ? QChar::surrogateToUcs4(line[i], line[i + 1]) : line[i].unicode();
         const bool emoji = JoinsASequence(code) || FaceOf(code) != 0;
-        if (emoji && code < 0x1f000 && !JoinsASequence(code)) return std::nullopt;
+        // A joiner or selector after a character of the own face may take that character to
+        // another face (a keycap, a text heart made an emoji): Qt decides.
+        if (emoji && (JoinsASequence(code) ? runs.empty() || !runs.back().emoji : code < 0x1f000)) return std::nullopt;
         const QChar::Script script = QChar::script(code);
         if (!emoji && (BreaksALine(code) || Turns(code) ||
                        (script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited)))
@@ -195,24 +192,95 @@ std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringVie
         }
         i = next;
     }
-    if (std::none_of(runs.begin(), runs.end(), [](const Run& run) { return run.emoji; })) return std::nullopt;
+    if (std::none_of(runs.begin(), runs.end(), [](const FaceRun& run) { return run.emoji; })) return std::nullopt;
+    for (FaceRun& run : runs) {
+        if (!run.emoji && anyLatin && !run.latin) return std::nullopt;
+        run.latin = anyLatin;   // from here: the script around the run
+    }
+    return runs;
+}
+
+// `exact`: a plain run of the own face shaped too, not only measured by its characters'
+// advances with room for kerning.
+std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringView line, bool exact) {
+    const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(line);
+    if (!runs) return std::nullopt;
     Extent extent = OwnExtent(0);
-    const QString letter = QStringLiteral("a");
-    for (const Run& run : runs) {
+    for (const FaceRun& run : *runs) {
         const QStringView text = line.sliced(run.from, run.to - run.from);
         if (!run.emoji) {
-            if (anyLatin && !run.latin) return std::nullopt;
             const double most = exact ? std::numeric_limits<double>::infinity() : PlainAdvances(text).most;
             extent.width += most < std::numeric_limits<double>::infinity() ? most : QuickWidth(text.toString());
             continue;
         }
-        const Extent probe = LineExtent(anyLatin ? letter + text.toString() : text.toString());
-        extent.width += probe.width - (anyLatin ? QuickWidth(letter) : 0);
-        extent.ascent = std::max(extent.ascent, probe.ascent);
-        extent.descent = std::max(extent.descent, probe.descent);
-        extent.leading = std::max(extent.leading, probe.leading);
+        const std::shared_ptr<const EmojiRun> emoji = EmojiRunOf(text.toString(), run.latin);
+        extent.width += emoji->extent.width;
+        extent.ascent = std::max(extent.ascent, emoji->extent.ascent);
+        extent.descent = std::max(extent.descent, emoji->extent.descent);
+        extent.leading = std::max(extent.leading, emoji->extent.leading);
     }
     return extent;
+}
+
+// An emoji run as Qt lays it out after a Latin letter (or alone), kept for the process: its
+// width and faces' extent, and its glyphs from its start on the baseline.
+std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QString& run, bool afterALetter) {
+    static QMutex guard;
+    static QHash<QString, std::shared_ptr<const EmojiRun>> known;
+    const QString key = fontKey_ + (afterALetter ? QLatin1Char('a') : QLatin1Char(' ')) + run;
+    {
+        const QMutexLocker lock(&guard);
+        if (const auto found = known.constFind(key); found != known.cend()) return *found;
+    }
+    const QString letter = afterALetter ? QStringLiteral("a") : QString();
+    QTextLayout layout(letter + run, font_, device_);
+    LayOut(layout, kUnboundedWidth);
+    const QTextLine line = layout.lineAt(0);
+    auto emoji = std::make_shared<EmojiRun>();
+    const double start = line.cursorToX(static_cast<int>(letter.size()));
+    emoji->extent = {line.naturalTextWidth() - start, line.ascent(), line.descent(), line.leading()};
+    emoji->drawable = true;
+    for (QGlyphRun glyphs : line.glyphRuns(static_cast<int>(letter.size()), static_cast<int>(run.size()))) {
+        QList<QPointF> positions = glyphs.positions();
+        for (QPointF& at : positions) at -= QPointF(start, line.ascent());
+        glyphs.setPositions(positions);
+        emoji->drawable = emoji->drawable && glyph_runs::KindOf(glyphs.rawFont()) != glyph_runs::FaceKind::None;
+        emoji->glyphs.push_back(glyphs);
+    }
+    const QMutexLocker lock(&guard);
+    if (known.size() >= kMostLines) known.clear();
+    known.insert(key, emoji);
+    return emoji;
+}
+
+// Draws a line of Latin text with emoji (see EmojiAmongLatin) run by run from the left end on the
+// baseline; false, with nothing drawn, where a run has no face to draw it.
+bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line,
+                                      const std::vector<FaceRun>& runs) {
+    std::vector<std::shared_ptr<const EmojiRun>> emoji;
+    for (const FaceRun& run : runs)
+        if (run.emoji) {
+            emoji.push_back(EmojiRunOf(line.mid(run.from, run.to - run.from), run.latin));
+            if (!emoji.back()->drawable) return false;
+        }
+    double x = at.x();
+    auto next = emoji.begin();
+    for (const FaceRun& run : runs) {
+        if (!run.emoji) {
+            const QString text = line.mid(run.from, run.to - run.from);
+            DrawInOwnFace(painter, QPointF(x, at.y()), text);
+            x += QuickWidth(text);
+            continue;
+        }
+        for (const QGlyphRun& glyphs : (*next)->glyphs) {
+            if (glyph_runs::KindOf(glyphs.rawFont()) == glyph_runs::FaceKind::Pictures)
+                glyph_runs::DrawAsPicture(painter, glyphs, QPointF(x, at.y()));
+            else
+                painter.drawGlyphRun(QPointF(x, at.y()), glyphs);
+        }
+        x += (*next++)->extent.width;
+    }
+    return true;
 }
 
 // How wide a plain text (printable ASCII, the font's own face) is at most and at least: its
@@ -331,12 +399,19 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& tex
     if (drawn.start == drawn.paragraph && drawn.length == drawn.paragraphLength) {
         const QStringView paragraph = QStringView(text.text).sliced(drawn.start, drawn.length);
         const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
+        const auto left = [&](double width) {
+            const double free = room - width;
+            return at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0);
+        };
         if (OwnFaceHasAll(shown)) {
             const QString plain = shown.toString();
-            const double free = room - QuickWidth(plain);
-            DrawInOwnFace(painter, QPointF(at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0), at.y()),
-                          plain);
+            DrawInOwnFace(painter, QPointF(left(QuickWidth(plain)), at.y()), plain);
             return;
+        }
+        if (const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(shown)) {
+            const QString line = shown.toString();
+            if (DrawEmojiAmongLatin(painter, QPointF(left(EmojiAmongLatinExtent(shown, true)->width), at.y()), line, *runs))
+                return;
         }
     }
     // A cell's lines are drawn one after the other: its paragraph is found again by the very text

@@ -100,7 +100,19 @@ private:
     };
     Extent OwnExtent(double width) const;
     Extent LineExtent(const QString& line);
+    struct FaceRun {
+        qsizetype from = 0, to = 0;
+        bool emoji = false, latin = false;
+    };
+    std::optional<std::vector<FaceRun>> EmojiAmongLatin(QStringView line);
     std::optional<Extent> EmojiAmongLatinExtent(QStringView line, bool exact);
+    struct EmojiRun {
+        Extent extent;
+        QList<QGlyphRun> glyphs;   // from the run's start on the baseline
+        bool drawable = false;     // every glyph has a face
+    };
+    std::shared_ptr<const EmojiRun> EmojiRunOf(const QString& run, bool afterALetter);
+    bool DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line, const std::vector<FaceRun>& runs);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
     void LayOut(QTextLayout& layout, double width);
     bool OwnFaceHasAll(QStringView text);
