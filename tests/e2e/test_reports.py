@@ -1,6 +1,7 @@
 """Reports from the main window: the shopping list of a trip with food, saved as a PDF whose text
-holds the amounts to buy, and a detailed trip plan in the preview, whose whole page fills the
-window when it opens and again when the window is resized."""
+holds the amounts to buy, a detailed trip plan in the preview, whose whole page fills the
+window when it opens and again when the window is resized, and a very detailed plan whose
+mixed-script notes reach the PDF word for word."""
 import contextlib
 import os
 import re
