@@ -5,8 +5,6 @@
 // The trip (bench/report/LongTrip.h): 30 days of 4 stops, 12 guests, 2,000 ingredients.
 // Goal: each case at most 3x its bare query and never above 150 ms.
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,28 +22,6 @@ namespace {
 
 constexpr int Runs = 5;
 constexpr int NotedMenuItem = 12;   // served alone at the trip's first stop
-
-const std::vector<std::string>& VeryDetailed() {
-    static const std::vector<std::string> parameters = [] {
-        std::vector<std::string> p = long_trip::Parameters();
-        p[4] = "trip_very_detailed; 1; TRUE";
-        return p;
-    }();
-    return parameters;
-}
-
-bool SetNote(const fs::path& database, const std::string& note) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) return false;
-    sqlite3_stmt* stmt = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "update Courses set notes = ? where id = ?", -1, &stmt, nullptr) == SQLITE_OK &&
-              sqlite3_bind_text(stmt, 1, note.c_str(), static_cast<int>(note.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
-              sqlite3_bind_int(stmt, 2, NotedMenuItem) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE &&
-              sqlite3_changes(db) == 1;
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return ok;
-}
 
 std::string Note(bool blanks) {
     std::string note;
@@ -76,7 +52,7 @@ int main(int argc, char** argv) {
                  {"a 20,000-character note without a blank", Note(false)}};
     bool allMet = true;
     for (const auto& c : cases) {
-        if (!SetNote(database, c.note)) {
+        if (!SetNote(database, NotedMenuItem, c.note)) {
             std::fprintf(stderr, "the note could not be set\n");
             return 1;
         }
@@ -86,10 +62,10 @@ int main(int argc, char** argv) {
         for (int run = 0; run < Runs; ++run) {
             WReportControl control("WinStart::transaction_KVO");
             ReportPreview* preview = nullptr;
-            const std::optional<ScreenRun> shown = ShowFirstPage(control, KVO_BENCH_REPORT, VeryDetailed(), preview);
+            const std::optional<ScreenRun> shown = ShowFirstPage(control, KVO_BENCH_REPORT, VeryDetailedPlan(), preview);
             if (!shown) return 1;
             screen.push_back(*shown);
-            bare.push_back(BareQuery(database, session.Report(), "plan", VeryDetailed(), rows));
+            bare.push_back(BareQuery(database, session.Report(), "plan", VeryDetailedPlan(), rows));
         }
         const double bareSeconds = Median(bare);
         const ScreenRun& s = MedianRun(screen);

@@ -27,8 +27,29 @@ double Median(std::vector<double> values) {
 }
 
 void PrintRatio(const char* a, double aSeconds, const char* b, double bSeconds, const char* goal) {
-    std::printf("  %s / %s: %.2fx (%s %s)  %s\n", a, b, aSeconds / bSeconds, aSeconds >= bSeconds ? a : b,
-                aSeconds >= bSeconds ? "is slower" : "is faster", goal);
+    std::printf("  %s / %s: %.2fx (%s is slower)  %s\n", a, b, aSeconds / bSeconds, aSeconds >= bSeconds ? a : b, goal);
+}
+
+const std::vector<std::string>& VeryDetailedPlan() {
+    static const std::vector<std::string> parameters = [] {
+        std::vector<std::string> p = long_trip::Parameters();
+        p[4] = "trip_very_detailed; 1; TRUE";
+        return p;
+    }();
+    return parameters;
+}
+
+bool SetNote(const fs::path& database, int menuItem, const std::string& note) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) return false;
+    sqlite3_stmt* stmt = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "update Courses set notes = ? where id = ?", -1, &stmt, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(stmt, 1, note.c_str(), static_cast<int>(note.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+              sqlite3_bind_int(stmt, 2, menuItem) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_DONE &&
+              sqlite3_changes(db) == 1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return ok;
 }
 
 double BareQuery(const fs::path& database, const ReportDefinition& report, const char* dataset,
@@ -83,13 +104,24 @@ std::optional<ScreenRun> ShowFirstPage(WReportControl& control, const char* repo
 
 bool Session::Open(const char* scratchPattern, const char* templateFile, const char* reportFile, int& argc,
                    char** argv) {
+    return Start(scratchPattern, templateFile, argc, argv) && long_trip::Fill(database_) && Connect(reportFile);
+}
+
+bool Session::OpenCopy(const char* scratchPattern, const fs::path& filled, const char* reportFile, int& argc, char** argv) {
+    return Start(scratchPattern, filled, argc, argv) && Connect(reportFile);
+}
+
+bool Session::Start(const char* scratchPattern, const fs::path& database, int& argc, char** argv) {
     folder_ = long_trip::MakeScratchFolder(scratchPattern);
     if (folder_.empty()) return false;
     app_ = std::make_unique<QApplication>(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     database_ = folder_ / "Kestavo.db";
-    fs::copy_file(templateFile, database_);
-    if (!long_trip::Fill(database_) || !long_trip::WriteDataSource("KestavoBench", database_)) return false;
+    return fs::copy_file(database, database_);
+}
+
+bool Session::Connect(const char* reportFile) {
+    if (!long_trip::WriteDataSource("KestavoBench", database_)) return false;
     transaction_.SetDataSource("KestavoBench", "", "");
     if (!transaction_.Connect()) {
         std::fprintf(stderr, "connect: %s\n", transaction_.LastError().c_str());

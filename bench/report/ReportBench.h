@@ -36,6 +36,12 @@ double Median(std::vector<double> values);
 // "A / B: N.NNx (A is slower)", whichever is slower, and the goal's verdict.
 void PrintRatio(const char* a, double aSeconds, const char* b, double bSeconds, const char* goal);
 
+// The parameters of the very detailed trip plan of the long trip.
+const std::vector<std::string>& VeryDetailedPlan();
+
+// The menu item's note set to the text; false when no menu item took it.
+bool SetNote(const std::filesystem::path& database, int menuItem, const std::string& note);
+
 // The dataset's own SQL with the report's parameters bound, stepped to the last row.
 double BareQuery(const std::filesystem::path& database, const ReportDefinition& report, const char* dataset,
                  const std::vector<std::string>& parameters, long& rows);
@@ -57,6 +63,9 @@ std::optional<ScreenRun> ShowFirstPage(WReportControl& control, const char* repo
 class Session {
 public:
     bool Open(const char* scratchPattern, const char* templateFile, const char* reportFile, int& argc, char** argv);
+    // The same on a copy of a database already filled.
+    bool OpenCopy(const char* scratchPattern, const std::filesystem::path& filled, const char* reportFile, int& argc,
+                  char** argv);
     ~Session();
 
     const std::filesystem::path& Folder() const { return folder_; }
@@ -64,6 +73,9 @@ public:
     const ReportDefinition& Report() const { return *report_; }
 
 private:
+    bool Start(const char* scratchPattern, const std::filesystem::path& database, int& argc, char** argv);
+    bool Connect(const char* reportFile);
+
     std::filesystem::path folder_, database_;
     std::unique_ptr<QApplication> app_;
     WTransaction transaction_;

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/report/GlyphRunPainter.h"
 #include "platform/report/ParagraphLines.h"
@@ -20,7 +21,7 @@ constexpr int kTabStop = 8;               // characters
 // How much narrower than its width a text measured in one go must be to be taken as one line
 // without a layout: Qt's layout compares in 1/64 of a unit.
 constexpr double kQuickMargin = 0.5;
-constexpr qsizetype kMostWords = 1 << 16;   // words kept laid out
+constexpr qsizetype kMostLines = 1 << 16;   // lines kept measured for the process
 constexpr qsizetype kMostDrawn = 512;        // paragraphs kept laid out for drawing
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
@@ -103,11 +104,7 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
 FontMeasure::~FontMeasure() = default;
 FontMeasure::FontMeasure(FontMeasure&&) noexcept = default;
 
-LaidText FontMeasure::Lay(const QString& text, double width) { return LayText(text, width, true); }
-
-LaidText FontMeasure::LayInFull(const QString& text, double width) { return LayText(text, width, false); }
-
-LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
+LaidText FontMeasure::Lay(const QString& text, double width) {
     LaidText laid{text.contains(QLatin1Char('\t')) ? ExpandTabs(text) : text, {}};
     const QString& all = laid.text;
     const qsizetype size = all.size();
@@ -116,9 +113,10 @@ LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
         qsizetype end = start;
         while (end < size && all[end] != QLatin1Char('\n') && all[end] != QLatin1Char('\r')) ++end;
         const int from = static_cast<int>(start), to = static_cast<int>(end);
-        if (!quick || !LayQuickly(all, from, to, width, laid)) {
-            QTextLayout layout(all.mid(start, end - start), font_, device_);
-            LayOut(layout, width);
+        if (!LayQuickly(all, from, to, width, laid)) {
+            // Kept to draw the lines from.
+            const std::shared_ptr<DrawnParagraph> kept = Paragraph(all.mid(start, end - start), width);
+            const QTextLayout& layout = kept->layout;
             for (int i = 0; i < layout.lineCount(); ++i) {
                 const QTextLine line = layout.lineAt(i);
                 const double ascent = std::max(Ascent(), line.ascent());
@@ -135,8 +133,9 @@ LaidText FontMeasure::LayText(const QString& text, double width, bool quick) {
 
 // A paragraph clearly narrower than the width is one line, as its layout would make it. A plain
 // one is known so by its characters' advances, one that the font's own face draws whole is
-// measured in one go; another, word by word, each word (an emoji sequence, a word of another
-// script) laid out once for the process.
+// measured in one go; another (emoji, a script that another face draws, right-to-left text) by
+// the layout of the whole paragraph on one line, kept for the process: only the whole line shows
+// which face Qt gives a blank or a bracket among words of another script.
 bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width, LaidText& laid) {
     const QStringView paragraph = QStringView(text).sliced(from, to - from);
     const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
@@ -149,20 +148,138 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
         return false;
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
+    } else if (std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, false)) {
+        if (emoji->width > room) emoji = EmojiAmongLatinExtent(shown, true);
+        extent = *emoji;
     } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksALine(c.unicode()); })) {
-        // Right-to-left text is itemised by the paragraph's direction, which may move its
-        // width by a little: it is taken as one line only with half the font's size to spare.
-        const bool turns = std::any_of(shown.begin(), shown.end(), [](QChar c) { return Turns(c.unicode()); });
-        const double spare = turns ? 0.5 * font_.pixelSize() : 0;
-        extent = WordsExtent(shown, true);
-        if (extent.width > room - spare) extent = WordsExtent(shown, false);
-        if (extent.width > room - spare) return false;
+        extent = LineExtent(shown.toString());
     } else {
         return false;
     }
     if (extent.width > room) return false;
     laid.lines.push_back({from, to - from, from, to - from, width, std::max(Ascent(), extent.ascent),
                           std::max(LineSpacing(), extent.ascent + extent.descent + extent.leading)});
+    return true;
+}
+
+// A line of Latin text in the font's own face with emoji that another face draws is one script
+// item to Qt, in which each run of one face is shaped alone: its width is theirs added up, and
+// its glyphs are theirs side by side. A run of the own face is shaped alone alike where it holds
+// a Latin letter or the line holds none; an emoji run is laid out after a Latin letter (where
+// the line has one), so that Qt picks its face for the script around it. Any other line: none.
+std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QStringView line) {
+    std::vector<FaceRun> runs;
+    bool anyLatin = false;
+    for (qsizetype i = 0; i < line.size();) {
+        const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(line[i], line[i + 1]) : line[i].unicode();
+        const bool emoji = JoinsASequence(code) || FaceOf(code) != 0;
+        // A joiner or selector after a character of the own face may take that character to
+        // another face (a keycap, a text heart made an emoji): Qt decides.
+        if (emoji && (JoinsASequence(code) ? runs.empty() || !runs.back().emoji : code < 0x1f000)) return std::nullopt;
+        const QChar::Script script = QChar::script(code);
+        if (!emoji && (BreaksALine(code) || Turns(code) ||
+                       (script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited)))
+            return std::nullopt;
+        const bool latin = script == QChar::Script_Latin;
+        anyLatin = anyLatin || latin;
+        const qsizetype next = i + (pair ? 2 : 1);
+        if (!runs.empty() && runs.back().emoji == emoji) {
+            runs.back().to = next;
+            runs.back().latin = runs.back().latin || latin;
+        } else {
+            runs.push_back({i, next, emoji, latin});
+        }
+        i = next;
+    }
+    if (std::none_of(runs.begin(), runs.end(), [](const FaceRun& run) { return run.emoji; })) return std::nullopt;
+    for (FaceRun& run : runs) {
+        if (!run.emoji && anyLatin && !run.latin) return std::nullopt;
+        run.latin = anyLatin;   // from here: the script around the run
+    }
+    return runs;
+}
+
+// `exact`: a plain run of the own face shaped too, not only measured by its characters'
+// advances with room for kerning.
+std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringView line, bool exact) {
+    const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(line);
+    if (!runs) return std::nullopt;
+    Extent extent = OwnExtent(0);
+    for (const FaceRun& run : *runs) {
+        const QStringView text = line.sliced(run.from, run.to - run.from);
+        if (!run.emoji) {
+            const double most = exact ? std::numeric_limits<double>::infinity() : PlainAdvances(text).most;
+            extent.width += most < std::numeric_limits<double>::infinity() ? most : QuickWidth(text.toString());
+            continue;
+        }
+        const std::shared_ptr<const EmojiRun> emoji = EmojiRunOf(text.toString(), run.latin);
+        extent.width += emoji->extent.width;
+        extent.ascent = std::max(extent.ascent, emoji->extent.ascent);
+        extent.descent = std::max(extent.descent, emoji->extent.descent);
+        extent.leading = std::max(extent.leading, emoji->extent.leading);
+    }
+    return extent;
+}
+
+// An emoji run as Qt lays it out after a Latin letter (or alone), kept for the process: its
+// width and faces' extent, and its glyphs from its start on the baseline.
+std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QString& run, bool afterALetter) {
+    static QMutex guard;
+    static QHash<QString, std::shared_ptr<const EmojiRun>> known;
+    const QString key = fontKey_ + (afterALetter ? QLatin1Char('a') : QLatin1Char(' ')) + run;
+    {
+        const QMutexLocker lock(&guard);
+        if (const auto found = known.constFind(key); found != known.cend()) return *found;
+    }
+    const QString letter = afterALetter ? QStringLiteral("a") : QString();
+    QTextLayout layout(letter + run, font_, device_);
+    LayOut(layout, kUnboundedWidth);
+    const QTextLine line = layout.lineAt(0);
+    auto emoji = std::make_shared<EmojiRun>();
+    const double start = line.cursorToX(static_cast<int>(letter.size()));
+    emoji->extent = {line.naturalTextWidth() - start, line.ascent(), line.descent(), line.leading()};
+    emoji->drawable = true;
+    for (QGlyphRun glyphs : line.glyphRuns(static_cast<int>(letter.size()), static_cast<int>(run.size()))) {
+        QList<QPointF> positions = glyphs.positions();
+        for (QPointF& at : positions) at -= QPointF(start, line.ascent());
+        glyphs.setPositions(positions);
+        emoji->drawable = emoji->drawable && glyph_runs::KindOf(glyphs.rawFont()) != glyph_runs::FaceKind::None;
+        emoji->glyphs.push_back(glyphs);
+    }
+    const QMutexLocker lock(&guard);
+    if (known.size() >= kMostLines) known.clear();
+    known.insert(key, emoji);
+    return emoji;
+}
+
+// Draws a line of Latin text with emoji (see EmojiAmongLatin) run by run from the left end on the
+// baseline; false, with nothing drawn, where a run has no face to draw it.
+bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line,
+                                      const std::vector<FaceRun>& runs) {
+    std::vector<std::shared_ptr<const EmojiRun>> emoji;
+    for (const FaceRun& run : runs)
+        if (run.emoji) {
+            emoji.push_back(EmojiRunOf(line.mid(run.from, run.to - run.from), run.latin));
+            if (!emoji.back()->drawable) return false;
+        }
+    double x = at.x();
+    auto next = emoji.begin();
+    for (const FaceRun& run : runs) {
+        if (!run.emoji) {
+            const QString text = line.mid(run.from, run.to - run.from);
+            DrawInOwnFace(painter, QPointF(x, at.y()), text);
+            x += QuickWidth(text);
+            continue;
+        }
+        for (const QGlyphRun& glyphs : (*next)->glyphs) {
+            if (glyph_runs::KindOf(glyphs.rawFont()) == glyph_runs::FaceKind::Pictures)
+                glyph_runs::DrawAsPicture(painter, glyphs, QPointF(x, at.y()));
+            else
+                painter.drawGlyphRun(QPointF(x, at.y()), glyphs);
+        }
+        x += (*next++)->extent.width;
+    }
     return true;
 }
 
@@ -184,52 +301,27 @@ FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
     return {sum - kerning, sum + kerning};
 }
 
-// The words of a line without line breaks or right-to-left text, side by side with the blanks
-// between them; `most`: a plain word by its characters' advances, with room for kerning.
-FontMeasure::Extent FontMeasure::WordsExtent(QStringView text, bool most) {
-    Extent extent = OwnExtent(0);
-    const QString blank = QStringLiteral(" ");
-    const double blankWidth = most ? PlainAdvances(blank).most : QuickWidth(blank);
-    for (qsizetype from = 0; from <= text.size();) {
-        qsizetype to = text.indexOf(QLatin1Char(' '), from);
-        if (to < 0) to = text.size();
-        if (to > from) {
-            const QStringView piece = text.sliced(from, to - from);
-            const double plain = most ? PlainAdvances(piece).most : std::numeric_limits<double>::infinity();
-            const Extent word = plain < std::numeric_limits<double>::infinity() ? OwnExtent(plain) : WordExtent(piece.toString());
-            extent.width += word.width;
-            extent.ascent = std::max(extent.ascent, word.ascent);
-            extent.descent = std::max(extent.descent, word.descent);
-            extent.leading = std::max(extent.leading, word.leading);
-        }
-        if (to < text.size()) extent.width += blankWidth;
-        from = to + 1;
-    }
-    return extent;
-}
-
 // A text of that width in the font's own face.
 FontMeasure::Extent FontMeasure::OwnExtent(double width) const {
     return {width, metrics_.ascent(), metrics_.descent(), metrics_.leading()};
 }
 
-// A word that needs a layout (an emoji and its face's bitmaps, a word of a script that another
-// face draws) is laid out once for the process in each font.
-FontMeasure::Extent FontMeasure::WordExtent(const QString& word) {
-    if (OwnFaceHasAll(word)) return OwnExtent(QuickWidth(word));
+// A line that needs a layout (an emoji and its face's bitmaps, a script that another face draws)
+// is laid out once for the process in each font, as one line however wide.
+FontMeasure::Extent FontMeasure::LineExtent(const QString& line) {
     static QMutex guard;
     static QHash<QString, Extent> known;
-    const QString key = fontKey_ + word;
+    const QString key = fontKey_ + line;
     {
         const QMutexLocker lock(&guard);
         if (const auto found = known.constFind(key); found != known.cend()) return *found;
     }
-    QTextLayout layout(word, font_, device_);
+    QTextLayout layout(line, font_, device_);
     LayOut(layout, kUnboundedWidth);
-    const QTextLine line = layout.lineAt(0);
-    const Extent extent{line.naturalTextWidth(), line.ascent(), line.descent(), line.leading()};
+    const QTextLine only = layout.lineAt(0);
+    const Extent extent{only.naturalTextWidth(), only.ascent(), only.descent(), only.leading()};
     const QMutexLocker lock(&guard);
-    if (known.size() >= kMostWords) known.clear();
+    if (known.size() >= kMostLines) known.clear();
     known.insert(key, extent);
     return extent;
 }
@@ -269,7 +361,11 @@ void FontMeasure::LayOut(QTextLayout& layout, double width) {
     option.setTextDirection(Qt::LayoutDirectionAuto);
     layout.setTextOption(option);
     layout.beginLayout();
-    paragraph_lines::Break(layout, width, [this](const QString& piece) { return Width(piece); });
+    paragraph_lines::Break(layout, width, [this](const QString& piece, double most) {
+        const Advances advances = PlainAdvances(piece);
+        if (advances.least > most) return true;
+        return advances.most > most && Width(piece) > most;
+    });
     layout.endLayout();
 }
 
@@ -300,21 +396,71 @@ QString FontMeasure::Elide(const QString& text, double width) {
 void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& text, std::size_t line, double room,
                        Qt::Alignment align) {
     const TextLine& drawn = text.lines[line];
-    DrawnParagraph& paragraph = Paragraph(text.text.mid(drawn.paragraph, drawn.paragraphLength), drawn.wrapWidth);
-    for (int i = 0; i < paragraph.layout.lineCount(); ++i) {
-        const QTextLine qtLine = paragraph.layout.lineAt(i);
-        if (qtLine.textStart() != drawn.start - drawn.paragraph) continue;
-        const double free = room - qtLine.naturalTextWidth();
-        const double x = at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0);
-        DrawLine(painter, QPointF(x, at.y() - qtLine.ascent()), paragraph, i);
-        return;
+    if (drawn.start == drawn.paragraph && drawn.length == drawn.paragraphLength) {
+        const QStringView paragraph = QStringView(text.text).sliced(drawn.start, drawn.length);
+        const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
+        const auto left = [&](double width) {
+            const double free = room - width;
+            return at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0);
+        };
+        if (OwnFaceHasAll(shown)) {
+            const QString plain = shown.toString();
+            DrawInOwnFace(painter, QPointF(left(QuickWidth(plain)), at.y()), plain);
+            return;
+        }
+        if (const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(shown)) {
+            const QString line = shown.toString();
+            if (DrawEmojiAmongLatin(painter, QPointF(left(EmojiAmongLatinExtent(shown, true)->width), at.y()), line, *runs))
+                return;
+        }
     }
+    // A cell's lines are drawn one after the other: its paragraph is found again by the very text
+    // it is part of (held here, so no other text takes its place) without reading it through.
+    if (last_.text.constData() != text.text.constData() || last_.text.size() != text.text.size() ||
+        last_.paragraph != drawn.paragraph || last_.width != drawn.wrapWidth || !last_.laid) {
+        last_ = {text.text, drawn.paragraph, drawn.wrapWidth,
+                 Paragraph(text.text.mid(drawn.paragraph, drawn.paragraphLength), drawn.wrapWidth)};
+    }
+    DrawnParagraph& paragraph = *last_.laid;
+    const QTextLayout& layout = paragraph.layout;
+    int first = 0, count = layout.lineCount();
+    const int start = drawn.start - drawn.paragraph;
+    while (count > 0) {   // the last line starting at or before the line's start
+        const int half = count / 2;
+        if (layout.lineAt(first + half).textStart() <= start) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (first == 0) return;
+    const QTextLine qtLine = layout.lineAt(first - 1);
+    if (qtLine.textStart() != start) return;
+    const double free = room - qtLine.naturalTextWidth();
+    const double x = at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0);
+    DrawLine(painter, QPointF(x, at.y() - qtLine.ascent()), paragraph, first - 1);
 }
 
 void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line) {
-    DrawnParagraph& paragraph = Paragraph(line, kUnboundedWidth);
+    if (OwnFaceHasAll(line)) {
+        DrawInOwnFace(painter, at, line);
+        return;
+    }
+    DrawnParagraph& paragraph = *Paragraph(line, kUnboundedWidth);
     if (paragraph.layout.lineCount() == 0) return;
     DrawLine(painter, QPointF(at.x(), at.y() - paragraph.layout.lineAt(0).ascent()), paragraph, 0);
+}
+
+// A line that the font's own face draws whole, left to right, is shaped as its layout shapes it:
+// the painter draws it so, without a layout to keep.
+void FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
+    if (painter.font() != font_) painter.setFont(font_);
+    // The layout reads such a text left to right, whichever way the painter's device reads.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (direction != Qt::LeftToRight) painter.setLayoutDirection(Qt::LeftToRight);
+    painter.drawText(at, line);
+    if (direction != Qt::LeftToRight) painter.setLayoutDirection(direction);
 }
 
 // Each run is drawn as its face draws: outlines as glyphs, a colour face's as a picture, and a
@@ -342,14 +488,14 @@ double FontMeasure::QuickWidth(const QString& text) {
 
 // The paragraphs drawn are kept laid out with their glyph runs: a cell's lines are drawn one
 // after the other, and texts repeat from row to row and page to page.
-FontMeasure::DrawnParagraph& FontMeasure::Paragraph(const QString& paragraph, double width) {
+std::shared_ptr<FontMeasure::DrawnParagraph> FontMeasure::Paragraph(const QString& paragraph, double width) {
     const QString key = QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph;
-    if (const auto found = drawn_.constFind(key); found != drawn_.cend()) return **found;
+    if (const auto found = drawn_.constFind(key); found != drawn_.cend()) return *found;
     if (drawn_.size() >= kMostDrawn) drawn_.clear();
     auto laid = std::make_shared<DrawnParagraph>(paragraph, font_, device_);
     LayOut(laid->layout, width);
     laid->runs.resize(static_cast<std::size_t>(laid->layout.lineCount()));
-    return **drawn_.insert(key, std::move(laid));
+    return *drawn_.insert(key, std::move(laid));
 }
 
 bool FontMeasure::OwnFaceHasAll(QStringView text) {

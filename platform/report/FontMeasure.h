@@ -2,8 +2,10 @@
 // One font of a report at the layout's resolution: lays out, measures and draws its texts. Every
 // paragraph is laid out by Qt's QTextLayout in that font at the width it is given: shaped, broken
 // into lines by the Unicode rules (see ParagraphLines.h), one direction for the whole paragraph,
-// emoji sequences whole; its lines are drawn from a layout of the paragraph made the same way,
-// glyph run by glyph run (see GlyphRunPainter.h), so the preview, the paper and a PDF show the same glyphs in the same places.
+// emoji sequences whole; its lines are drawn from the layout of the paragraph they were measured
+// with (or one made the same way), glyph run by glyph run (see GlyphRunPainter.h), so the
+// preview, the paper and a PDF show the same glyphs in the same places; a one-line paragraph
+// that the font's own face draws whole is drawn by the painter, which shapes it alike.
 //
 // The font carries a letter spacing of 100 per cent: it changes no advance, but Qt's shaper then
 // leaves out the ligatures of the scripts that do not need them, and every Latin word stays
@@ -13,8 +15,9 @@
 //
 // Most cells are one line narrower than their column: such a text is measured in one go where
 // the font's own face draws it whole (a plain Latin text first by the sum of its characters'
-// advances, with room for any kerning), else word by word, and, when it is clearly narrower,
-// taken as one line without a layout; what it is drawn with is the same layout as any other.
+// advances, with room for any kerning), Latin text with emoji by its runs of one face, each
+// shaped alone as Qt shapes it, else by its layout on one line, and, when it is clearly
+// narrower, taken as one line; what it is drawn with is the same layout as any other.
 //
 // A tab is laid out as the blanks that reach the next stop of eight characters.
 
@@ -29,6 +32,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,8 +76,6 @@ public:
     // The text laid out in lines no wider than the width: at its own line breaks (LF, CR LF, CR;
     // an empty line stays) and wherever its paragraphs' layout breaks them.
     LaidText Lay(const QString& text, double width);
-    // The same without taking a short text as one line unlaid out (to compare the two).
-    LaidText LayInFull(const QString& text, double width);
 
     // The advance of the text on one line.
     double Width(const QString& text);
@@ -97,9 +99,20 @@ private:
         double width = 0, ascent = 0, descent = 0, leading = 0;
     };
     Extent OwnExtent(double width) const;
-    LaidText LayText(const QString& text, double width, bool quick);
-    Extent WordsExtent(QStringView text, bool most);
-    Extent WordExtent(const QString& word);
+    Extent LineExtent(const QString& line);
+    struct FaceRun {
+        qsizetype from = 0, to = 0;
+        bool emoji = false, latin = false;
+    };
+    std::optional<std::vector<FaceRun>> EmojiAmongLatin(QStringView line);
+    std::optional<Extent> EmojiAmongLatinExtent(QStringView line, bool exact);
+    struct EmojiRun {
+        Extent extent;
+        QList<QGlyphRun> glyphs;   // from the run's start on the baseline
+        bool drawable = false;     // every glyph has a face
+    };
+    std::shared_ptr<const EmojiRun> EmojiRunOf(const QString& run, bool afterALetter);
+    bool DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line, const std::vector<FaceRun>& runs);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
     void LayOut(QTextLayout& layout, double width);
     bool OwnFaceHasAll(QStringView text);
@@ -109,13 +122,14 @@ private:
         QTextLayout layout;
         std::vector<QList<QGlyphRun>> runs;   // of each line, once asked for
     };
-    DrawnParagraph& Paragraph(const QString& paragraph, double width);
+    std::shared_ptr<DrawnParagraph> Paragraph(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
     struct Advances {
         double least = 0, most = std::numeric_limits<double>::infinity();
     };
     Advances PlainAdvances(QStringView text);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
+    void DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
 
     QFont font_;
     QFontMetricsF metrics_;
@@ -129,4 +143,11 @@ private:
     QHash<char32_t, int> faceOf_;
     QHash<QString, double> quickWidths_;
     QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
+    struct LastDrawn {
+        QString text;   // the whole laid-out text
+        int paragraph = 0;
+        double width = 0;
+        std::shared_ptr<DrawnParagraph> laid;
+    };
+    LastDrawn last_;
 };

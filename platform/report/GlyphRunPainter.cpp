@@ -32,14 +32,15 @@ struct KeptPicture {
     QRectF box;   // from the first glyph's place
 };
 QHash<QString, KeptPicture> pictures;   // of colour runs
-constexpr qsizetype kMostPictures = 256;
+constexpr qsizetype kMostPictures = 1024;
 
 // Where the face stands among the faces met (the guard held).
 std::size_t IndexOf(const QRawFont& face) {
     const auto found = std::find_if(known.begin(), known.end(), [&face](const Known& seen) { return seen.face == face; });
     if (found != known.end()) return static_cast<std::size_t>(found - known.begin());
-    FaceKind kind = face.fontTable("cmap").isEmpty() ? FaceKind::None : FaceKind::Outlines;
-    for (const char* table : {"CBDT", "sbix", "COLR", "SVG "})
+    // The small tables first: a colour face's bitmaps run to megabytes, and a table is read whole.
+    FaceKind kind = face.fontTable("head").isEmpty() ? FaceKind::None : FaceKind::Outlines;
+    for (const char* table : {"CBLC", "COLR", "SVG ", "sbix"})
         if (kind == FaceKind::Outlines && !face.fontTable(table).isEmpty()) kind = FaceKind::Pictures;
     known.push_back({face, kind});
     return known.size() - 1;

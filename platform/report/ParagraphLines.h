@@ -11,10 +11,10 @@ class QTextLayout;
 
 namespace paragraph_lines {
 
-// How wide a piece of text is on one line.
-using Measure = std::function<double(const QString&)>;
+// Whether a piece of text on one line is wider than the width.
+using Wider = std::function<bool(const QString& piece, double width)>;
 
 // Breaks the layout's text (between beginLayout and endLayout) into lines no wider than `width`.
-void Break(QTextLayout& layout, double width, const Measure& measure);
+void Break(QTextLayout& layout, double width, const Wider& wider);
 
 }  // namespace paragraph_lines

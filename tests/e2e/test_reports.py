@@ -1,8 +1,10 @@
 """Reports from the main window: the shopping list of a trip with food, saved as a PDF whose text
-holds the amounts to buy, and a detailed trip plan in the preview, whose whole page fills the
-window when it opens and again when the window is resized."""
+holds the amounts to buy, a detailed trip plan in the preview, whose whole page fills the
+window when it opens and again when the window is resized, and a very detailed plan whose
+mixed-script notes reach the PDF word for word."""
 import contextlib
 import os
+import re
 import sqlite3
 import subprocess
 import tempfile
@@ -139,6 +141,60 @@ class TripPlanTest(unittest.TestCase):
             desktop.keys("Escape")
             desktop.no_window("Trip shopping list")
             self.assertTrue(desktop.running())
+
+
+# Notes whose paragraphs mix scripts: Devanagari (no face among Debian's fonts: boxes) among
+# Latin words, and Korean words between bullets (NanumGothic). Each paragraph is a little longer
+# than the one before, so that some of them come to the edge of a line.
+DEVANAGARI_NOTE = "Paneer पनीर (fresh) and dal दाल, rice चावल; salt नमक. Paneer पनीर (fresh) and dal"
+LATIN_OR_HANGUL = "[A-Za-z]+|[\uac00-\ud7a3]+"
+KOREAN_WORDS = ("김치", "된장", "간장", "고추장", "쌀", "두부", "라면", "참기름")
+
+
+def mixed_script_notes():
+    devanagari = [DEVANAGARI_NOTE] + [" ".join(DEVANAGARI_NOTE.split()[:n]) for n in range(6, 15)]
+    korean = [" • ".join((KOREAN_WORDS * 3)[:n]) for n in range(4, 18)]
+    return "\n".join(devanagari), "\n".join(korean)
+
+
+def noted_food(program_dir):
+    """The small catalogue, the rice pot and the porridge with the mixed-script notes."""
+    add_catalogue(program_dir)
+    devanagari, korean = mixed_script_notes()
+    with contextlib.closing(sqlite3.connect(os.path.join(program_dir, "Kestavo.db"))) as db:
+        db.execute("update Courses set notes = ? where name = 'Rice pot'", (devanagari,))
+        db.execute("update Courses set notes = ? where name = 'Porridge'", (korean,))
+        db.commit()
+
+
+class MixedScriptNotesTest(unittest.TestCase):
+    @unittest.skipUnless(subprocess.run(["fc-list", ":lang=ko"], capture_output=True, text=True).stdout.strip(),
+                         "no Hangul face installed (fonts-nanum)")
+    def test_every_word_of_a_mixed_script_note_reaches_the_pdf(self):
+        with Desktop(prepare=noted_food, fake_time=FAKE_NOW) as desktop, \
+                tempfile.TemporaryDirectory(prefix="kvo-notes-") as folder:
+            main = desktop.window("Kestavo")
+            plan_a_breakfast(desktop, main)
+            chooser = open_report(desktop, main, "Trip plan - very detailed report (menu item notes)")
+            desktop.press(chooser, "OK")
+            desktop.no_window(CHOOSER)
+            preview = desktop.window(wait_for("the plan's preview", lambda: next(
+                (w.name for w in desktop.windows() if w.name.startswith("Trip plan")), None)))
+            wait_for("the page count", lambda: any(label.name.endswith(("page", "pages"))
+                                                   for label in find_labels(preview)))
+            path = os.path.join(folder, "notes.pdf")
+            desktop.press(preview, "Save as PDF...")
+            desktop.choose_file("Save as PDF", path)
+            wait_for("the PDF", lambda: os.path.exists(path) and pdf_text(path).strip())
+
+            text = pdf_text(path)
+            # Each Latin and Hangul word as often as the notes hold it: a word left out at a line's
+            # end is missed. (The Devanagari letters and what their face-less run holds, a bracket
+            # or a comma, print as boxes: no text.)
+            for note in mixed_script_notes():
+                for word in set(re.findall(LATIN_OR_HANGUL, note)):
+                    self.assertGreaterEqual(re.findall(LATIN_OR_HANGUL, text).count(word),
+                                            re.findall(LATIN_OR_HANGUL, note).count(word), word + "\n" + text)
 
 
 def three_hundred_ingredients(program_dir):

@@ -22,11 +22,15 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/report/FontMeasure.h"
 #include "tests/platform/report/GroupsReportTest.h"
 #include "tests/platform/report/PageImages.h"
 #include "tests/platform/report/PdfText.h"
@@ -343,6 +347,120 @@ TEST_P(ReportParagraphTest, EveryLatinWordIsFoundInThePdf) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReportParagraphTest, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Random paragraphs, laid out by the report's measure in every role's font at widths around the
+// text's own: the lines, their heights and what is drawn are those of Qt's own layout of the
+// paragraph, whichever way the measure takes to its answer. The paragraphs mix scripts with and
+// without an installed face, bullets, brackets and digits between words of another script, emoji
+// sequences and marks; a table of known texts goes first.
+struct RoleFace {
+    int pixels;
+    bool bold, italic;
+};
+constexpr RoleFace kRoleFaces[] = {{95, false, false}, {95, true, false}, {150, true, false},
+                                   {100, false, false}, {110, true, false}, {95, false, true},
+                                   {105, true, false}, {90, false, true},  {80, false, false}};
+
+const char* const kKnownParagraphs[] = {
+    "Oats", "Rolled oats 500 g", "AVA Wave fine", "Coffee office waffle", "Zażółć gęślą jaźń", "Ελληνική σαλάτα",
+    "Русский борщ", "Oat flakes                ", "Take 500\u00a0g of oats", "Tea 🍎 and 🥕", "Keycap 1️⃣ #️⃣",
+    "שלום עולם 12", "سكر (ناعم)", "زيت  زيتون ٥ لتر", "E\u0301CLAIR O\u0308", "Kartoffel\u00adsalat\u00addressing",
+    "/home/\u200bcamp/\u200boats", "Onigiri おにぎり", "Note: Kartoffelsalatdressingmitsenfgurken",
+    "A rather long line of plain words that wraps at most widths: oats, milk, honey, nuts.",
+    "Paneer पनीर (fresh) and dal दाल, rice चावल; salt नमक. Paneer पनीर (fresh) and dal",
+    "김치 • 된장 • 간장 • 고추장", "दाल चावल रोटी सब्ज़ी पनीर नमक"};
+
+const char* const kWordPool[] = {
+    "oats", "Paneer", "honey", "Kartoffelsalat", "fine", "Zażółć", "σαλάτα", "борщ", "שלום", "سكر", "ناعم",
+    "पनीर", "दाल", "क्षत्रिय", "김치", "고추장", "おにぎり", "味噌汁", "ข้าว", "ពេញ", "🍎", "❤️", "❤️‍🔥", "👨‍👩‍👧",
+    "👍🏽", "🇩🇪", "1️⃣", "☎️", "•", "(", ")", "[dry]", "(fresh)", "12", "٥", "500\u00a0g", ";", ",", "-", "a\u0301",
+    "u\u0308\u0301", "Kartoffel\u00adsalat", "camp/\u200boats", "1234567890123456789012345"};
+
+// Latin words with emoji, digits and brackets only, as most names with emoji are.
+const char* const kLatinEmojiPool[] = {"oats", "Ingredient", "fine", "[dry]", "(fresh)", "12", "🍎", "🐀", "🥕",
+                                       "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "a🍎b", "•", "-", "AVA", "Wave"};
+
+template <std::size_t N>
+QString RandomParagraph(std::mt19937& random, const char* const (&pool)[N]) {
+    std::uniform_int_distribution<int> words(1, 14), pick(0, static_cast<int>(N) - 1), gap(0, 9);
+    QString text;
+    for (int w = words(random); w > 0; --w) {
+        text += QString::fromUtf8(pool[pick(random)]);
+        const int g = gap(random);
+        if (w > 1) text += g == 0 ? QString() : g == 1 ? QStringLiteral("  ") : QStringLiteral(" ");
+    }
+    return text;
+}
+
+// The lines drawn one under the other on a picture a quarter of the layout's resolution.
+QImage LinesPicture(double width, double height, const std::function<void(QPainter&)>& draw) {
+    QImage picture(QSize(static_cast<int>(width / 4) + 40, static_cast<int>(height / 4) + 8), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.scale(0.25, 0.25);
+    painter.setPen(Qt::black);
+    draw(painter);
+    return picture;
+}
+
+TEST(ReportParagraphPropertyTest, EveryParagraphIsLaidOutAndDrawnAsQtsOwnLayout) {
+    QImage device = Region(QRectF(0, 0, 1, 1));
+    std::mt19937 random(4711);
+    std::vector<QString> paragraphs;
+    for (const char* known : kKnownParagraphs) paragraphs.push_back(QString::fromUtf8(known));
+    for (int i = 0; i < 32; ++i) paragraphs.push_back(RandomParagraph(random, kWordPool));
+    for (int i = 0; i < 24; ++i) paragraphs.push_back(RandomParagraph(random, kLatinEmojiPool));
+    int checked = 0;
+    for (const RoleFace& face : kRoleFaces) {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(face.pixels);
+        font.setBold(face.bold);
+        font.setItalic(face.italic);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        FontMeasure measure(font, &device);
+        const QFontMetricsF metrics(font, &device);
+        for (const QString& text : paragraphs) {
+            const double natural = measure.Width(text);
+            for (double width : {natural * 0.45, natural - 0.3, natural + 0.3, natural * 1.05 + 8}) {
+                if (width < 2 * face.pixels) continue;
+                const std::string where = text.toStdString() + " at " + std::to_string(width) + " in " +
+                                          std::to_string(face.pixels) + (face.bold ? " bold" : "") + (face.italic ? " italic" : "");
+                const LaidText ours = measure.Lay(text, width);
+                const std::unique_ptr<QTextLayout> qt = QtLayout(text, font, width, &device);
+                ASSERT_EQ(ours.lines.size(), static_cast<std::size_t>(qt->lineCount())) << where;
+                double height = 0;
+                for (int l = 0; l < qt->lineCount(); ++l) {
+                    const QTextLine line = qt->lineAt(l);
+                    const TextLine& our = ours.lines[static_cast<std::size_t>(l)];
+                    EXPECT_EQ(our.start, line.textStart()) << where;
+                    EXPECT_EQ(our.length, line.textLength()) << where;
+                    EXPECT_NEAR(our.ascent, std::max(metrics.ascent(), line.ascent()), 0.01) << where;
+                    EXPECT_NEAR(our.height, LineHeight(line, metrics), 0.01) << where;
+                    height += LineHeight(line, metrics);
+                }
+                ++checked;
+                const QImage drawn = LinesPicture(width, height, [&](QPainter& painter) {
+                    double top = 0;
+                    for (std::size_t l = 0; l < ours.lines.size(); top += ours.lines[l].height, ++l)
+                        measure.Draw(painter, QPointF(0, top + ours.lines[l].ascent), ours, l, width);
+                });
+                const QImage qts = LinesPicture(width, height, [&](QPainter& painter) {
+                    double top = 0;
+                    for (int l = 0; l < qt->lineCount(); ++l) {
+                        const QTextLine line = qt->lineAt(l);
+                        line.draw(&painter, QPointF(0, top + std::max(metrics.ascent(), line.ascent()) - line.ascent()));
+                        top += LineHeight(line, metrics);
+                    }
+                });
+                int ink = 0;
+                const int differ = Differing(drawn, qts, drawn.rect(), ink);
+                EXPECT_LE(differ, 6 + ink / 100) << "drawn unlike Qt's layout: " << where << " (of " << ink << " inked pixels)";
+            }
+        }
+    }
+    EXPECT_GT(checked, 2000);
+}
 
 // Qt's own layout of a line of emoji: where each glyph stands.
 std::vector<double> EmojiAdvances() {
