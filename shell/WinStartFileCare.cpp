@@ -14,6 +14,7 @@
 
 #include "platform/forms/WPrompter.h"
 #include "shell/WinStart.h"
+#include "shell/ZeroCharacters.h"
 
 namespace fs = std::filesystem;
 
@@ -374,6 +375,7 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
         CopyWithDatabaseClosed(*safety, DatabasePath());
     }
     ApplyCookingMeasures();
+    DropZeroCharacters(transaction_KVO.get());
     RefreshTrips(-1);
     return restored ? RestoreOutcome::Restored : RestoreOutcome::Failed;
 }
