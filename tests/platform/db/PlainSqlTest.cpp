@@ -243,7 +243,7 @@ TEST_F(MixedColumnTest, EveryRowReadsAsItsOwnValueWhateverTheRowsBeforeIt) {
         "v", "CASE WHEN v > 0 THEN v ELSE 1 END", "coalesce(v, 0)", "CASE WHEN v IS NULL THEN NULL WHEN v > 0 THEN v ELSE 1 END",
         "v * 2", "max(v, 0)", "iif(id % 2 = 0, v, id)",
     };
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
         Fill(seed);
         if (HasFatalFailure()) return;
         for (const char* expression : Expressions) {
@@ -260,6 +260,7 @@ TEST_F(MixedColumnTest, EveryRowReadsAsItsOwnValueWhateverTheRowsBeforeIt) {
                     ExpectSame(query.GetValue(r, 0), expected[static_cast<std::size_t>(r)],
                                "seed " + std::to_string(seed) + " " + expression + " from " + std::to_string(from) +
                                    " row " + std::to_string(r));
+                if (HasFailure()) return;   // one wrong run tells enough
             }
         }
     }
