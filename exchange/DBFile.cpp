@@ -1,5 +1,6 @@
 #include "exchange/DBFile.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "exchange/TableDataReader.h"
 #include "exchange/TableDataWriter.h"
 #include "platform/db/WQuery.h"
+#include "platform/forms/UserNumber.h"
 #include "platform/forms/WPrompter.h"
 #include "shell/CascadeDelete.h"
 #include "shell/DataFile.h"
@@ -175,17 +177,55 @@ bool DBFile::ImportTable(TableDataReader& reader, TableSchema& schema, const Imp
         table.nextId = largest.IsNull() ? 0 : static_cast<long>(largest.AsLong()) + 1;
         lookup.Close();
     }
+    lookup.SetSQL(FormatText("select * from %s where 1 = 0", schema.tableName.c_str()));
+    if (!lookup.Open()) {
+        Error("Could not open query the table: %s", schema.tableName.c_str());
+        return false;
+    }
+    for (int column = 0; column < lookup.GetNumColumns(); ++column) table.columnTypes.push_back(lookup.GetColumnType(column));
+    lookup.Close();
     std::vector<TableDataValue> values;
     for (;;) {
         const TableDataReader::Row next = reader.NextRow(values);
         if (next == TableDataReader::Row::Failed) return ReadFailed(reader);
         if (next == TableDataReader::Row::TableEnd) return !IsCancelled();
+        if (!NumbersFromText(table, values)) return false;
         Row row;
         FillRow(table, values, row);
         if (!SettleName(table, row) || !StoreRow(table, row)) return false;
         if (row.oldId != -1) schema.idMap.Set(row.oldId, {row.newId, row.existing});
         if (IsCancelled()) return false;
     }
+}
+
+// A number column takes a text only when it reads as a number by the rules the editors follow
+// ("1.5" and "1,5"), as the number it reads; an integer column only a whole one. An empty text
+// is no value at all. Any other text refuses the file: it would read as another number in every
+// place that shows it.
+bool DBFile::NumbersFromText(const TableImport& table, std::vector<TableDataValue>& values) {
+    const std::size_t columns = std::min(values.size(), table.columnTypes.size());
+    for (std::size_t column = 0; column < columns; ++column) {
+        TableDataValue& read = values[column];
+        const int type = table.columnTypes[column];
+        const bool integer = IsIntegerType(type);
+        if ((read.tag != TagStr && read.tag != TagLongStr) || !(integer || IsRealType(type))) continue;
+        const std::string text = read.value.AsText();
+        if (text.find_first_not_of(" \t") == std::string::npos) {
+            read = {TagNull, WDataValue(), read.line};
+            continue;
+        }
+        const std::optional<double> number = ParseUserNumber(text);
+        const bool whole = number && *number == std::floor(*number) && std::fabs(*number) < 9.0e15;
+        if (!number || (integer && !whole)) {
+            Error("Not %s number for the column '%s' of the table '%s' in the line %ld: '%s'\r\nNothing was imported.",
+                  integer ? "a whole" : "a", table.schema->GetColumnName(static_cast<int>(column)).c_str(),
+                  table.schema->tableName.c_str(), read.line, QuotedStart(text).c_str());
+            return false;
+        }
+        if (integer) read = {TagInt, WDataValue(static_cast<long long>(*number)), read.line};
+        else read = {TagDouble, WDataValue(*number), read.line};
+    }
+    return true;
 }
 
 // The row's values by column position, from the column defaults: the id renumbered, each

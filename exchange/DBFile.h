@@ -72,9 +72,11 @@ private:
         long nextId = 0;
         WQuery* statement = nullptr;   // the insert or update, prepared once per text
         WQuery* lookup = nullptr;
+        std::vector<int> columnTypes;   // the driver's type of each column, by position
     };
 
     bool ImportTable(TableDataReader& reader, TableSchema& schema, const ImportArguments& arguments);
+    bool NumbersFromText(const TableImport& table, std::vector<TableDataValue>& values);
     void FillRow(TableImport& table, const std::vector<TableDataValue>& values, Row& row) const;
     bool SettleName(TableImport& table, Row& row);
     bool StoreRow(TableImport& table, Row& row);

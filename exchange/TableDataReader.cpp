@@ -98,7 +98,7 @@ TableDataReader::Row TableDataReader::NextRow(std::vector<TableDataValue>& value
 
 // A number the database could not hold as it stands is refused, never stored as another one.
 bool TableDataReader::ReadValue(int tag, TableDataValue& read) {
-    read = {tag, {}};
+    read = {tag, {}, file_.LineNumber()};
     switch (tag) {
     case TagStr:
     case TagLongStr: read.value = TextAfterBlank(file_.RawValue()); break;

@@ -32,6 +32,7 @@ extern const char* const TableDataTags[];
 struct TableDataValue {
     int tag = TagNull;
     WDataValue value;
+    long line = 0;   // its line in the file, from 1
 };
 
 class TableDataReader {

@@ -5,10 +5,8 @@
 #include "exchange/TableDataReader.h"
 #include "shell/DataFile.h"
 
-namespace {
-
-// The driver's type codes that the file tells apart; text, dates and times (the driver reports
-// dates as 91 and timestamps as 93) and any other type travel as text.
+// Text, dates and times (the driver reports dates as 91 and timestamps as 93) and any other type
+// travel as text.
 bool IsIntegerType(int type) {
     return type == SQL_INTEGER || type == SQL_SMALLINT || type == -5 /* BIGINT */ || type == -6 /* TINYINT */ ||
            type == -7 /* BIT */;
@@ -17,6 +15,8 @@ bool IsIntegerType(int type) {
 bool IsRealType(int type) {
     return type == SQL_NUMERIC || type == SQL_DECIMAL || type == SQL_FLOAT || type == SQL_REAL || type == SQL_DOUBLE;
 }
+
+namespace {
 
 bool IsBinaryType(int type) { return type == -2 || type == -3 || type == -4; }
 

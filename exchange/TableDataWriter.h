@@ -10,6 +10,10 @@
 
 class DataFile;
 
+// The driver's type codes of the columns whose values the file writes as integers and as reals.
+bool IsIntegerType(int type);
+bool IsRealType(int type);
+
 // Opens the file for writing (replacing it) and writes the header and the load version.
 bool StartTableDataFile(DataFile& file, const std::string& path, int loadVersion);
 // The table's start line and its column list.

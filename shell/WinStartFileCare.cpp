@@ -13,6 +13,7 @@
 #include "shell/DatabaseFileCopy.h"
 #include "shell/FormatText.h"
 #include "shell/WinStart.h"
+#include "shell/ZeroCharacters.h"
 
 namespace fs = std::filesystem;
 
@@ -338,7 +339,10 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
     }
     // The start-up connects, and applies the option, once the database is there.
     if (transaction_KVO->IsConnected()) {
-        if (outcome == RestoreOutcome::Restored) ApplyCookingMeasures();
+        if (outcome == RestoreOutcome::Restored) {
+            ApplyCookingMeasures();
+            DropZeroCharacters(transaction_KVO.get());
+        }
         RefreshTrips(-1);
     }
     return outcome;

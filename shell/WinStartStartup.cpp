@@ -13,6 +13,7 @@
 #include "shell/ODBCAdmin.h"
 #include "shell/WinFirstHelp.h"
 #include "shell/WinStart.h"
+#include "shell/ZeroCharacters.h"
 
 namespace fs = std::filesystem;
 
@@ -149,6 +150,7 @@ void WinStart::RunStartup() {
         MessageBox(this, "Startup Error", text, WMessageIcon::Stop, WMessageButtons::OK);
     }
     ApplyCookingMeasures();
+    DropZeroCharacters(transaction_KVO.get());
     options.Save();
     RefreshTrips(-1);
     winFirstHelp->Show(this);

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 #include "platform/db/DialectTranslator.h"
@@ -68,13 +69,9 @@ bool Bind(SQLHSTMT stmt, SQLUSMALLINT number, const WDataValue& value, BoundValu
     return SQL_SUCCEEDED(rc);
 }
 
-bool IsIntegerType(int type) {
+bool IsNumberType(int type) {
     return type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
-           type == SQL_BIT;
-}
-
-bool IsRealType(int type) {
-    return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL || type == SQL_NUMERIC ||
+           type == SQL_BIT || type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL || type == SQL_NUMERIC ||
            type == SQL_DECIMAL;
 }
 
@@ -108,26 +105,30 @@ bool ReadPieces(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, std::stri
     }
 }
 
+// A number column's value as the row holds it. The driver renders every value as SQLite's text
+// (a real always with '.' or an exponent) but types an expression's column by its first row and
+// keeps a prepared statement's types from its first run: read as an integer, a later 1.5 would be
+// cut to 1. The text tells what this row holds: an integer, a real, or a text that SQLite kept.
+WDataValue NumberFromText(std::string text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    std::int64_t integer = 0;
+    if (auto [end, ec] = std::from_chars(first, last, integer); ec == std::errc() && end == last && !text.empty())
+        return WDataValue(static_cast<long long>(integer));
+    double real = 0;
+    if (auto [end, ec] = std::from_chars(first, last, real); ec == std::errc() && end == last && !text.empty())
+        return WDataValue(real);
+    return WDataValue(std::move(text));
+}
+
 bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, int type, WDataValue& value) {
-    SQLLEN indicator = 0;
-    if (IsIntegerType(type)) {
-        SQLBIGINT v = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_SBIGINT, &v, 0, &indicator))) return false;
-        value = indicator == SQL_NULL_DATA ? WDataValue() : WDataValue(static_cast<long long>(v));
-        return true;
-    }
-    if (IsRealType(type)) {
-        double v = 0;
-        if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_DOUBLE, &v, 0, &indicator))) return false;
-        value = indicator == SQL_NULL_DATA ? WDataValue() : WDataValue(v);
-        return true;
-    }
     std::string data;
     bool isNull = false;
     const bool binary = IsBinaryType(type);
     if (!ReadPieces(stmt, column, binary ? SQL_C_BINARY : SQL_C_CHAR, data, isNull)) return false;
     if (isNull) value = WDataValue();
     else if (binary) value = WDataValue(WDataValue::Bytes(data.begin(), data.end()));
+    else if (IsNumberType(type)) value = NumberFromText(std::move(data));
     else value = WDataValue(std::move(data));
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A statement on a transaction. Open() runs it, with its '?' parameters bound by position, and
-// fetches every row into memory; values are then read by row and column. A failed statement
-// answers false (or -1) and never throws.
+// fetches every row into memory; values are then read by row and column, each as its row holds
+// it (an integer, a real or a text in the same number column). A failed statement answers false
+// (or -1) and never throws.
 
 #include <string>
 #include <vector>

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <QString>
+
 #include "platform/forms/WControls.h"
 #include "platform/forms/WForm.h"
 #include "platform/forms/WPrompter.h"
@@ -71,13 +73,22 @@ std::optional<double> ParseUserQuantity(std::string_view text) {
     return *number + 0.0;   // -0 becomes 0
 }
 
+std::string QuotedStart(const std::string& text) {
+    const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    qsizetype end = 0;
+    while (end < whole.size() && end < MaxQuotedCharacters && whole[end] != '\n' && whole[end] != '\r') ++end;
+    if (end > 0 && whole[end - 1].isHighSurrogate()) --end;   // never half a character
+    if (end == whole.size()) return text;
+    return whole.left(end).toStdString() + "...";
+}
+
 void ShowInvalidNumber(WWindow* field, const std::string& typed) {
     WWindow* owner = field && field->GetForm() ? static_cast<WWindow*>(field->GetForm()) : field;
     const std::optional<double> number = ParseUserNumber(typed);
     const std::string why = number && *number < 0
                                 ? "' is below zero.\r\nThe number must not be negative; type a number such as 1.5."
                                 : "' is not a number.\r\nType a number such as 1.5.";
-    MessageBox(owner, "Invalid number", "'" + typed + why, WMessageIcon::Exclamation, WMessageButtons::OK);
+    MessageBox(owner, "Invalid number", "'" + QuotedStart(typed) + why, WMessageIcon::Exclamation, WMessageButtons::OK);
     if (!field) return;
     field->SetFocus();
     if (auto* box = dynamic_cast<WTextBox*>(field)) box->SetSelection(0, static_cast<int>(ToQt(box->GetText()).size()));

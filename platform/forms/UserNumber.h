@@ -21,6 +21,11 @@ std::optional<double> ParseLeadingUserNumber(std::string_view text);
 // that is not negative. "-0" reads 0.
 std::optional<double> ParseUserQuantity(std::string_view text);
 
+// A refused text as a message quotes it: its first line, at most MaxQuotedCharacters characters of
+// it, with "..." when anything was left out. A message stays short whatever was typed or pasted.
+constexpr int MaxQuotedCharacters = 40;
+std::string QuotedStart(const std::string& text);
+
 // Tells the user that the text typed into the field is not a number, or is a negative one
 // ("Invalid number"), and puts the focus back into the field with its text selected.
 void ShowInvalidNumber(WWindow* field, const std::string& typed);

@@ -15,6 +15,10 @@
 namespace {
 // A line edit's limit when nobody set one.
 constexpr int NoLineLimit = 32767;
+
+// A zero character cannot be shown back: the driver ends a stored text at it, so that what
+// follows it would be lost at the next save. A box leaves it out, however it comes in.
+QString WithoutZeros(QString text) { return text.remove(QChar(0)); }
 }  // namespace
 
 WLabel::WLabel(WForm* form, const std::string& name, QLabel* label)
@@ -103,10 +107,18 @@ WTextBox::WTextBox(WForm* form, const std::string& name, WPlainTextEdit* multi)
 void WTextBox::ConnectSignals() {
     if (line_) {
         connect(line_, &QLineEdit::textChanged, this, [this] { Raise(ChangeEvent); });
+        connect(line_, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (!text.contains(QChar(0))) return;
+            const int caret = line_->cursorPosition() - static_cast<int>(text.left(line_->cursorPosition()).count(QChar(0)));
+            line_->setText(WithoutZeros(text));
+            line_->setCursorPosition(caret);
+        });
         return;
     }
     connect(multi_->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        if (!limiting_) EnforceLimit(position, removed, added);
+        if (limiting_) return;
+        EnforceLimit(position, removed, added);
+        DropZeros(position, added);
     });
     connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
         if (!limiting_) Raise(ChangeEvent);
@@ -130,8 +142,22 @@ void WTextBox::EnforceLimit(int position, int removed, int added) {
     limiting_ = false;
 }
 
+void WTextBox::DropZeros(int position, int added) {
+    QTextDocument* document = multi_->document();
+    const int end = std::min(position + added, document->characterCount() - 1);
+    limiting_ = true;
+    for (int at = end - 1; at >= position; --at) {
+        if (document->characterAt(at) != QChar(0)) continue;
+        QTextCursor cursor(document);
+        cursor.setPosition(at);
+        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    limiting_ = false;
+}
+
 void WTextBox::SetText(const std::string& text) {
-    const QString value = ToQt(text);
+    const QString value = WithoutZeros(ToQt(text));
     if (line_) {
         // As in a multi-line box, a longer text set by the program stays whole; the line edit
         // then takes no more than it holds.
@@ -204,8 +230,8 @@ int WTextBox::GetSelectionEnd() const {
 }
 
 void WTextBox::Type(const std::string& text) {
-    if (line_) line_->insert(ToQt(text));
-    else multi_->insertPlainText(ToQt(text).replace("\r\n", "\n"));
+    if (line_) line_->insert(WithoutZeros(ToQt(text)));
+    else multi_->insertPlainText(WithoutZeros(ToQt(text)).replace("\r\n", "\n"));
 }
 
 WPictureBox::WPictureBox(WForm* form, const std::string& name, QLabel* label)

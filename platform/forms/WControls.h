@@ -66,7 +66,8 @@ using WOptionButton = WCheckBox;
 
 // A text box, single-line (QLineEdit) or multi-line (WPlainTextEdit). ChangeEvent when the text
 // changes, whether typed or set. The length limit holds for typed and pasted text; a longer text
-// set by the program stays whole. A multi-line box reads back the line breaks it was given.
+// set by the program stays whole. A multi-line box reads back the line breaks it was given. A
+// box never holds a zero character: typed, pasted, dropped or set, it is left out.
 class WTextBox : public WWindow {
     Q_OBJECT
 public:
@@ -93,6 +94,7 @@ public:
 private:
     void ConnectSignals();
     void EnforceLimit(int position, int removed, int added);
+    void DropZeros(int position, int added);
 
     QLineEdit* line_ = nullptr;
     WPlainTextEdit* multi_ = nullptr;

@@ -92,6 +92,18 @@ TEST_P(AmountColumnTest, ReadsAsTheLineCounts) {
     EXPECT_EQ(rows, (std::vector<std::string>{std::string("Salami|") + c.shown}));
 }
 
+TEST_F(WinEditCourseTest, AFractionAfterAWholeAmountShowsAsStored) {
+    const long course = AddCourse("Chili");
+    AddLine(course, AddIngredient("Apple", kGrams, "", 0), kGrams, 2, 0);
+    AddLine(course, AddIngredient("Beans", kGrams, "", 0), kKilograms, 0.5, 0);
+    std::vector<std::string> rows;
+    Edit(course, [&](WForm& form) {
+        rows = Rows(form, "grid_Ingredients", 2);
+        form.GetWindow()->close();
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"Apple|2 g", "Beans|0.5 kg"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, AmountColumnTest,
     ::testing::Values(AmountCase{"InPortions", kGrams, "slices", kGrams, 3, 1, "3 slices (20 g each)"},

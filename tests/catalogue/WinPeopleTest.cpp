@@ -248,4 +248,18 @@ TEST_F(WinPeopleTest, F1ShowsThePeopleTopic) {
     EXPECT_EQ(prompter.HelpRequests()[0], main.helpPath + "::/idh_people.htm#IDH_PEOPLE");
 }
 
+// The appetite column shows each row's own number, whatever the rows above it hold.
+class AppetiteColumnTest : public WinPeopleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AppetiteColumnTest, ShowsAFractionAfterAWholeNumberZeroOrNothing) {
+    ASSERT_TRUE(Exec(std::string("insert into People( name, appetite ) values( 'Ann', ") + GetParam() + " )"));
+    AddPerson("Ben", 1.5);
+    std::string shown;
+    WithList([&](WForm& form) { shown = Grid(form)->GetCellText(1, 1); });
+    EXPECT_EQ(shown, "1.5");
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstRows, AppetiteColumnTest, ::testing::Values("1", "0", "NULL"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Whole" : info.index == 1 ? "Zero" : "Null"); });
+
 }  // namespace

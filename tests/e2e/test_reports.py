@@ -41,6 +41,42 @@ def plan_a_breakfast(desktop, main):
     select_row(desktop, trips, "Granite Pass")
 
 
+def add_a_stew(program_dir):
+    """The catalogue of add_catalogue and Bean stew, which feeds 1.5: rice 300 g."""
+    add_catalogue(program_dir)
+    with contextlib.closing(sqlite3.connect(os.path.join(program_dir, "Kestavo.db"))) as db:
+        db.executescript("""
+            insert into Courses( id, name, feeds ) values ( 4, 'Bean stew', 1.5 );
+            insert into CourseIngredients( course, ingredient, measure, amount ) values ( 4, 3, 10, 300 );
+        """)
+        db.commit()
+
+
+def plan_a_stew_on_day_two(desktop, main):
+    """Granite Pass, two days, Carla (appetite 1.5) and Dev (1.0) at every breakfast: the first
+    breakfast, as the wizard leaves it, serves nothing; the second serves Bean stew."""
+    trips = plan_trip_with_the_wizard(desktop, main, "Granite Pass", "Sierra", 2,
+                                      known_people=("Carla", "Dev"), stops=("Breakfast",))
+    select_row(desktop, trips, "Granite Pass")
+    desktop.press(main, "Edit...")
+    editor = desktop.window("Edit Trip")
+    desktop.press(editor, "Edit trip stops (trip meals)...")
+    stops = desktop.window("Trip Stops")
+    grid = desktop.control(stops, "table", "Planned meals for this trip:")
+    select_row(desktop, grid, "Day 2")
+    desktop.press(stops, "Edit...")
+    stop_editor = desktop.window("Edit Trip Stop (trip meal)")
+    choose_food(desktop, stop_editor, "Bean stew (menu item)")
+    desktop.press(stop_editor, "Close")
+    wait_for("the second breakfast's food in the list",
+             lambda: grid.queryTable().getAccessibleAt(1, 2).name == "Bean stew")
+    desktop.press(stops, "Close")
+    desktop.no_window("Trip Stops")
+    desktop.press(editor, "Close")
+    desktop.no_window("Edit Trip")
+    select_row(desktop, trips, "Granite Pass")
+
+
 def open_report(desktop, main, report):
     """Report... from the main window, the report chosen in the list, OK; answers the preview."""
     desktop.press(main, "Report...")
@@ -127,6 +163,27 @@ class TripPlanTest(unittest.TestCase):
             desktop.press(preview, "Close")
             desktop.no_window(preview.name)
             self.assertTrue(desktop.running())
+
+    def test_a_menu_item_that_feeds_one_and_a_half_shows_so_after_a_stop_without_food(self):
+        with Desktop(prepare=add_a_stew, fake_time=FAKE_NOW) as desktop, \
+                tempfile.TemporaryDirectory(prefix="kvo-pdf-") as folder:
+            main = desktop.window("Kestavo")
+            plan_a_stew_on_day_two(desktop, main)
+            chooser = open_report(desktop, main, "Trip plan - detailed report")
+            desktop.press(chooser, "OK")
+            desktop.no_window(CHOOSER)
+            preview = desktop.window(wait_for("the plan's preview", lambda: next(
+                (w.name for w in desktop.windows() if w.name.startswith("Trip plan")), None)))
+            path = os.path.join(folder, "plan.pdf")
+            desktop.press(preview, "Save as PDF...")
+            desktop.choose_file("Save as PDF", path)
+            wait_for("the PDF", lambda: os.path.exists(path) and pdf_text(path).strip())
+            lines = squeezed_lines(pdf_text(path))
+            # Eaters 1.5 + 1.0 = 2.5: rice 300 g x 2.5 / 1.5 = 500 g.
+            self.assertIn("Bean stew (feeds 1.5)", lines, "\n".join(lines))
+            self.assertIn("Rice 500 g", lines, "\n".join(lines))
+            desktop.press(preview, "Close")
+            desktop.no_window(preview.name)
 
     def test_escape_closes_the_preview(self):
         with Desktop(prepare=add_catalogue, fake_time=FAKE_NOW) as desktop:

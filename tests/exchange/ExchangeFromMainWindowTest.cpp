@@ -148,7 +148,55 @@ INSTANTIATE_TEST_SUITE_P(
         BadNumberCase{"InfiniteDouble",
                       "col_val_int: 6\r\ncol_val_str: sugar\r\ncol_val_int: 14\r\ncol_val_int: 0\r\n"
                       "col_val_str: \r\ncol_val_double: 1e999",
-                      "Data out of range in the line 'col_val_double: 1e999'"}),
+                      "Data out of range in the line 'col_val_double: 1e999'"},
+        // Another program's file may give a number column a text: only a number it reads as.
+        BadNumberCase{"WordForANumber",
+                      "col_val_int: 6\r\ncol_val_str: sugar\r\ncol_val_int: 14\r\ncol_val_int: 0\r\n"
+                      "col_val_str: \r\ncol_val_str: lots",
+                      "Not a number for the column 'unit_measure_size' of the table 'Ingredients' in the line 15: "
+                      "'lots'\r\nNothing was imported."},
+        BadNumberCase{"FractionForAWholeNumber", "col_val_int: 6\r\ncol_val_str: sugar\r\ncol_val_str: 1,5",
+                      "Not a whole number for the column 'def_measure' of the table 'Ingredients' in the line 12: "
+                      "'1,5'\r\nNothing was imported."},
+        BadNumberCase{"LongTextQuotedByItsStart",
+                      "col_val_int: 6\r\ncol_val_str: sugar\r\ncol_val_int: 14\r\ncol_val_int: 0\r\n"
+                      "col_val_str: \r\ncol_val_long_str: " + std::string(5000, '7') + "x",
+                      "Not a number for the column 'unit_measure_size' of the table 'Ingredients' in the line 15: '" +
+                          std::string(40, '7') + "...'\r\nNothing was imported."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A text that reads as a number, by the editors' rules, is stored as that number.
+struct TextNumberCase {
+    const char* name;
+    std::string size;        // the text given for unit_measure_size
+    std::string measure;     // the text given for def_measure
+    std::string stored;      // typeof and value of both, as SQLite gives them
+    friend void PrintTo(const TextNumberCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TextNumberImportTest : public ExchangeFromMainWindowTest, public ::testing::WithParamInterface<TextNumberCase> {};
+
+TEST_P(TextNumberImportTest, StoresTheNumberTheTextReads) {
+    const TextNumberCase& c = GetParam();
+    WriteFileText(DataFile(), "kvo_1_0:\r\nload_version: 103\r\ntable: Ingredients\r\nrows_start: id, name\r\n"
+                              "row_start:\r\ncol_val_int: 5\r\ncol_val_str: sugar\r\ncol_val_str: " + c.measure +
+                              "\r\ncol_val_int: 0\r\ncol_val_str: \r\ncol_val_str: " + c.size +
+                              "\r\nrow_end:\r\nrows_end:\r\nkvo_end:\r\n");
+    EXPECT_TRUE(window->ImportDatabase(DataFile().string()));
+    EXPECT_TRUE(prompter.Messages().empty());
+    WQuery stored(window->transaction_KVO.get());
+    stored.SetSQL("select typeof( unit_measure_size ) || ' ' || coalesce( unit_measure_size, '' ) || ' ' || "
+                  "typeof( def_measure ) || ' ' || coalesce( def_measure, '' ) from Ingredients where name = 'sugar'");
+    ASSERT_TRUE(stored.Open()) << stored.LastError();
+    EXPECT_EQ(stored.GetValue(0, 0).AsText(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TextNumberImportTest,
+    ::testing::Values(TextNumberCase{"Point", "1.5", "10", "real 1.5 integer 10"},
+                      TextNumberCase{"Comma", "80,5", " 14 ", "real 80.5 integer 14"},
+                      TextNumberCase{"WholeNumberForAReal", "2", "10,0", "real 2.0 integer 10"},
+                      TextNumberCase{"EmptyIsNoValue", "", "  ", "null  null "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another program reads the file until the import's commit gives up: the import's own message,

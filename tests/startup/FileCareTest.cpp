@@ -107,6 +107,15 @@ TEST_F(FileCareTest, RestoreReplacesTheDatabaseAndKeepsASafetyCopy) {
     EXPECT_EQ(prompter.FileRequests()[0].title, "Restore Database From File");
 }
 
+TEST_F(FileCareTest, ARestoredTextLosesItsZeroCharactersAndKeepsItsTail) {
+    const fs::path chosen = SavedFile("other.db", "insert into Trips( id, name, location ) values"
+                                                  "( 1, 'A' || char( 0 ) || 'hidden', 'Coast' || char( 0 ) || ' and hills' );");
+    EXPECT_TRUE(window->RestoreDatabase(chosen.string(), true));
+    ASSERT_EQ(window->grid_Trips->GetNumRows(), 1);
+    EXPECT_EQ(window->grid_Trips->GetCellText(0, 0), "Ahidden");
+    EXPECT_EQ(ValueOnFile(Database(), "select count(*) from Trips where name = 'Ahidden' and location = 'Coast and hills'"), 1);
+}
+
 TEST_F(FileCareTest, WrongVersionRestoreShowsTheMessageAndPutsTheOldDatabaseBack) {
     ASSERT_TRUE(window->ExecSQL("insert into Trips( name ) values( 'Mine' )"));
     const fs::path old = SavedFile("old.db", "update DBVersion set version = 8; "

@@ -14,6 +14,7 @@
 
 #include "shell/ApplicationClass.h"
 #include "tests/support/DamagedDatabase.h"
+#include "tests/support/MainWindowDatabaseTest.h"
 
 
 TEST_F(MainWindowTest, RunsOnTheTemplateAndWritesItsFiles) {
@@ -570,4 +571,57 @@ TEST_F(MainWindowTest, ALockFileThatCannotBeMadeNeverKeepsTheUserOut) {
     EXPECT_TRUE(prompter.Messages().empty());
     EXPECT_TRUE(window->HasWindow());
     EXPECT_FALSE(window->ShutOutByAnotherCopy());
+}
+
+// Texts that another program stored with zero characters in them: the driver would hand each
+// back cut at its first one, and the next save would keep it cut. After the start-up each
+// holds the same text without its zero characters, whole otherwise.
+namespace {
+
+struct ZeroText {
+    const char* table;
+    const char* column;
+};
+
+const ZeroText ZeroTexts[] = {
+    {"People", "notes"}, {"People", "name"}, {"Ingredients", "name"}, {"Ingredients", "unit_measure_name"},
+    {"Courses", "licensor"}, {"Meals", "notes"}, {"Trips", "location"}, {"TripDays", "notes"},
+};
+
+std::string ZeroTextScript() {
+    std::string script =
+        "insert into People( id, name ) values( 1, 'Ann' ); insert into Ingredients( id, name ) values( 1, 'Salt' );"
+        "insert into Courses( id, name ) values( 1, 'Stew' ); insert into Meals( id, name ) values( 1, 'Supper' );"
+        "insert into Trips( id, name ) values( 1, 'Hike' ); insert into TripDays( id, trip, day_num ) values( 1, 1, 1 );";
+    for (const ZeroText& text : ZeroTexts)
+        script += std::string("update ") + text.table + " set " + text.column + " = '1.5' || char( 0 ) || '-7 " +
+                  text.column + "' || char( 0 ) || 'tail' where id = 1;";
+    return script;
+}
+
+// The stored bytes, zero characters and all.
+std::string StoredBytes(const fs::path& database, const ZeroText& text) {
+    sqlite3* db = nullptr;
+    std::string bytes;
+    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) return "(no database)";
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = std::string("select ") + text.column + " from " + text.table + " where id = 1";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        bytes.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, StoredTextsLoseTheirZeroCharactersAndKeepTheirTails) {
+    SeedDatabase();
+    RunSqliteOnFile(Database(), ZeroTextScript());
+    ASSERT_EQ(StoredBytes(Database(), ZeroTexts[0]), std::string("1.5\0-7 notes\0tail", 17));
+    Start();
+    ASSERT_TRUE(window->HasWindow());
+    EXPECT_TRUE(prompter.Messages().empty());
+    for (const ZeroText& text : ZeroTexts)
+        EXPECT_EQ(StoredBytes(Database(), text), std::string("1.5-7 ") + text.column + "tail") << text.table << "." << text.column;
 }

@@ -166,4 +166,104 @@ TEST_P(PlainSqlTest, GivesWhatSqliteGives) {
 INSTANTIATE_TEST_SUITE_P(SqliteStatements, PlainSqlTest, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return info.param.name; });
 
+// Every value is read as the row holds it, whatever the rows before it held: the driver types a
+// column of an expression by its first row, and keeps a prepared statement's types from its
+// first run. Random columns of integers, reals, zeros, NULLs and texts, read through the same
+// statements again and again from other first rows, must give SQLite's own value of each row.
+class MixedColumnTest : public PlainSqlTest {
+protected:
+    struct Cell {
+        int type = SQLITE_NULL;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string text;
+    };
+
+    void Fill(unsigned seed) {
+        std::srand(seed);
+        std::string sql = "drop table if exists Mix; create table Mix( id integer primary key, v );";
+        for (int id = 1; id <= 40; ++id) {
+            std::string value;
+            switch (std::rand() % 6) {
+            case 0: value = "NULL"; break;
+            case 1: value = "0"; break;
+            case 2: value = std::to_string(std::rand() % 2000 - 1000); break;
+            case 3: value = "'" + std::to_string(std::rand() % 100) + ",5'"; break;
+            default: value = std::to_string(std::rand() % 4000 - 2000) + "." + std::to_string(std::rand() % 1000 + 1);
+            }
+            sql += "insert into Mix( id, v ) values( " + std::to_string(id) + ", " + value + " );";
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    std::vector<Cell> Expected(const std::string& sql, std::int64_t from) {
+        std::vector<Cell> cells;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_bind_int64(stmt, 1, from);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            Cell cell{sqlite3_column_type(stmt, 0)};
+            if (cell.type == SQLITE_INTEGER) cell.integer = sqlite3_column_int64(stmt, 0);
+            if (cell.type == SQLITE_FLOAT) cell.real = sqlite3_column_double(stmt, 0);
+            if (cell.type == SQLITE_TEXT) cell.text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            cells.push_back(cell);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return cells;
+    }
+
+    // A number may come as the text SQLite writes for it (a column the driver typed as text), but
+    // it reads as that number; a text never turns into a number.
+    static void ExpectSame(const WDataValue& v, const Cell& cell, const std::string& where) {
+        switch (cell.type) {
+        case SQLITE_NULL: EXPECT_TRUE(v.IsNull()) << where << ": " << v.AsText(); break;
+        case SQLITE_INTEGER:
+            EXPECT_TRUE(v.IsLong() || v.IsText()) << where << ": " << v.AsText();
+            EXPECT_EQ(v.AsLong(), cell.integer) << where;
+            break;
+        case SQLITE_FLOAT:
+            EXPECT_TRUE(v.IsDouble() || v.IsText()) << where << ": " << v.AsText();
+            EXPECT_NEAR(v.AsDouble(), cell.real, 1e-12 * std::max(1.0, std::fabs(cell.real))) << where;
+            break;
+        default:
+            EXPECT_TRUE(v.IsText()) << where;
+            EXPECT_EQ(v.AsText(), cell.text) << where;
+        }
+    }
+};
+
+TEST_F(MixedColumnTest, EveryRowReadsAsItsOwnValueWhateverTheRowsBeforeIt) {
+    const char* const Expressions[] = {
+        "v", "CASE WHEN v > 0 THEN v ELSE 1 END", "coalesce(v, 0)", "CASE WHEN v IS NULL THEN NULL WHEN v > 0 THEN v ELSE 1 END",
+        "v * 2", "max(v, 0)", "iif(id % 2 = 0, v, id)",
+    };
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        Fill(seed);
+        if (HasFatalFailure()) return;
+        for (const char* expression : Expressions) {
+            const std::string sql = std::string("select ") + expression + " from Mix where id >= ? order by id";
+            WQuery query(&Transaction());
+            query.SetSQL(sql);
+            // The same prepared statement, first run from every row in turn.
+            for (std::int64_t from = 1; from <= 40; from += 3) {
+                query.SetParameter(1, WDataValue(static_cast<long long>(from)));
+                ASSERT_TRUE(query.Open()) << query.LastError();
+                const std::vector<Cell> expected = Expected(sql, from);
+                ASSERT_EQ(query.GetNumRows(), static_cast<long>(expected.size()));
+                for (long r = 0; r < query.GetNumRows(); ++r)
+                    ExpectSame(query.GetValue(r, 0), expected[static_cast<std::size_t>(r)],
+                               "seed " + std::to_string(seed) + " " + expression + " from " + std::to_string(from) +
+                                   " row " + std::to_string(r));
+                if (HasFailure()) return;   // one wrong run tells enough
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -92,4 +92,32 @@ TEST(UserNumber, TheUsersLocaleDoesNotChangeTheReading) {
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+struct QuoteCase {
+    const char* name;
+    std::string text;
+    std::string quoted;
+    friend void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class QuotedStartTest : public testing::TestWithParam<QuoteCase> {};
+
+// A refused text is quoted by its first line and its first characters only, never cut inside a
+// character; a message stays a few lines high whatever the text.
+TEST_P(QuotedStartTest, QuotesTheStartOfTheFirstLine) {
+    const QuoteCase& c = GetParam();
+    EXPECT_EQ(QuotedStart(c.text), c.quoted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, QuotedStartTest, testing::Values(
+    QuoteCase{"short", "abc", "abc"},
+    QuoteCase{"empty", "", ""},
+    QuoteCase{"exactlyTheLimit", std::string(40, 'x'), std::string(40, 'x')},
+    QuoteCase{"overTheLimit", std::string(41, 'x'), std::string(40, 'x') + "..."},
+    QuoteCase{"manyLines", "line 0 ; 1.5\nline 1 ; 1.5\n", "line 0 ; 1.5..."},
+    QuoteCase{"carriageReturn", "2\r\n3", "2..."},
+    QuoteCase{"umlauts", [] { std::string t; for (int i = 0; i < 50; ++i) t += "\xc3\xa4"; return t; }(),
+              [] { std::string t; for (int i = 0; i < 40; ++i) t += "\xc3\xa4"; return t + "..."; }()},
+    QuoteCase{"emojiAtTheLimit", std::string(39, 'x') + "\xf0\x9f\x8d\xb2tail", std::string(39, 'x') + "..."}),
+    [](const testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

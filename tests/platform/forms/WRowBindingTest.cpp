@@ -271,6 +271,21 @@ TEST_F(RowBindingTest, ATextThatIsNoNumberIsNeverWrittenAndTheFocusGoesBackToIt)
     EXPECT_EQ(Column("unit_measure_size"), "2.25");
 }
 
+TEST_F(RowBindingTest, ALongPasteThatIsNoNumberIsQuotedByItsStartOnly) {
+    std::string pasted;
+    for (int line = 0; pasted.size() < 100000; ++line) pasted += "line " + std::to_string(line) + " ; 1.5\n";
+    ModalTakeOver::Expect("TestIngredient", [&](WForm& form) {
+        Box(form, "textb_Size")->SetText(pasted);
+        Click(form, "cb_OK");
+        Box(form, "textb_Size")->SetText("2");
+        Click(form, "cb_OK");
+    });
+    EXPECT_TRUE(editor.Edit(nullptr, kSalami));
+    const auto shown = prompter.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "'line 0 ; 1.5...' is not a number.\r\nType a number such as 1.5.");
+}
+
 TEST_F(RowBindingTest, ARefusedNumberWritesNoColumnOfTheRow) {
     EditAndOK(kSalami, [&](WForm& form) {
         Type(form, "textb_Name", "Renamed");

@@ -35,10 +35,13 @@ class MonkeyTest(unittest.TestCase):
         return done.returncode, done.stdout + done.stderr, os.path.join(evidence, f"seed-{SEED}")
 
     def assert_found(self, fault, finding):
+        """finding: the words the verdict must hold, or a tuple of which it must hold one."""
         code, output, evidence = self.run_monkey(fault)
         self.assertEqual(code, 1, output)
+        findings = (finding,) if isinstance(finding, str) else finding
         with open(os.path.join(evidence, "verdict.txt")) as f:
-            self.assertIn(finding, f.read(), output)
+            verdict = f.read()
+        self.assertTrue(any(words in verdict for words in findings), verdict + output)
         with open(os.path.join(evidence, "actions.txt")) as f:
             actions = f.read().splitlines()
         self.assertTrue(actions[0].startswith(f"seed {SEED},"), actions)
@@ -63,7 +66,9 @@ class MonkeyTest(unittest.TestCase):
         self.assertFalse(os.path.exists(evidence))
 
     def test_a_crash_fails_the_run(self):
-        self.assert_found("crash", "the program ended during the run, killed by signal 11")
+        # A sanitized build's own handler reports the SEGV and ends the program with exit code 1.
+        self.assert_found("crash", ("the program ended during the run, killed by signal 11",
+                                    "the program ended during the run, with exit code 1"))
 
     def test_a_sanitizer_report_fails_a_run_that_ends_well(self):
         self.assert_found("sanitizer", "sanitizer report in program.log: ")

@@ -1,0 +1,11 @@
+#pragma once
+// Stored texts that hold a zero character, as another program or an older file may have left
+// them. The driver hands a text back only up to its first zero character, so such a text would
+// show cut off and the next save would store it cut off for good. Each is stored once more
+// without its zero characters, whole otherwise.
+
+class WTransaction;
+
+// Every text column of the program's tables; false when a table could not be read or a row
+// could not be written (the others are mended all the same).
+bool DropZeroCharacters(WTransaction* transaction);
