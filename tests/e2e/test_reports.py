@@ -16,9 +16,9 @@ from test_trip_main_road import FAKE_NOW, add_catalogue, choose_food, plan_trip_
 CHOOSER = "Select report type"
 
 
-def plan_a_breakfast(desktop, main):
-    """Granite Pass, two days, Carla (appetite 1.5) and Dev (1.0) at every breakfast; the first
-    breakfast serves Camp breakfast (Porridge and Hot chocolate) and a Rice pot."""
+def plan_two_breakfasts(desktop, main, day, row, food, shown):
+    """Granite Pass, two days, Carla (appetite 1.5) and Dev (1.0) at every breakfast; the
+    breakfast of day (row row of the trip's stops) serves the food chosen, listed as shown."""
     trips = plan_trip_with_the_wizard(desktop, main, "Granite Pass", "Sierra", 2,
                                       known_people=("Carla", "Dev"), stops=("Breakfast",))
     select_row(desktop, trips, "Granite Pass")
@@ -27,18 +27,24 @@ def plan_a_breakfast(desktop, main):
     desktop.press(editor, "Edit trip stops (trip meals)...")
     stops = desktop.window("Trip Stops")
     grid = desktop.control(stops, "table", "Planned meals for this trip:")
-    select_row(desktop, grid, "Day 1")
+    select_row(desktop, grid, day)
     desktop.press(stops, "Edit...")
     stop_editor = desktop.window("Edit Trip Stop (trip meal)")
-    choose_food(desktop, stop_editor, "Camp breakfast (meal)", "Rice pot (menu item)")
+    choose_food(desktop, stop_editor, *food)
     desktop.press(stop_editor, "Close")
-    wait_for("the breakfast's food in the list",
-             lambda: grid.queryTable().getAccessibleAt(0, 2).name == "Camp breakfast, Rice pot")
+    wait_for(f"the food of {day} in the list",
+             lambda: grid.queryTable().getAccessibleAt(row, 2).name == shown)
     desktop.press(stops, "Close")
     desktop.no_window("Trip Stops")
     desktop.press(editor, "Close")
     desktop.no_window("Edit Trip")
     select_row(desktop, trips, "Granite Pass")
+
+
+def plan_a_breakfast(desktop, main):
+    """The first breakfast serves Camp breakfast (Porridge and Hot chocolate) and a Rice pot."""
+    plan_two_breakfasts(desktop, main, "Day 1", 0, ("Camp breakfast (meal)", "Rice pot (menu item)"),
+                        "Camp breakfast, Rice pot")
 
 
 def add_a_stew(program_dir):
@@ -53,28 +59,8 @@ def add_a_stew(program_dir):
 
 
 def plan_a_stew_on_day_two(desktop, main):
-    """Granite Pass, two days, Carla (appetite 1.5) and Dev (1.0) at every breakfast: the first
-    breakfast, as the wizard leaves it, serves nothing; the second serves Bean stew."""
-    trips = plan_trip_with_the_wizard(desktop, main, "Granite Pass", "Sierra", 2,
-                                      known_people=("Carla", "Dev"), stops=("Breakfast",))
-    select_row(desktop, trips, "Granite Pass")
-    desktop.press(main, "Edit...")
-    editor = desktop.window("Edit Trip")
-    desktop.press(editor, "Edit trip stops (trip meals)...")
-    stops = desktop.window("Trip Stops")
-    grid = desktop.control(stops, "table", "Planned meals for this trip:")
-    select_row(desktop, grid, "Day 2")
-    desktop.press(stops, "Edit...")
-    stop_editor = desktop.window("Edit Trip Stop (trip meal)")
-    choose_food(desktop, stop_editor, "Bean stew (menu item)")
-    desktop.press(stop_editor, "Close")
-    wait_for("the second breakfast's food in the list",
-             lambda: grid.queryTable().getAccessibleAt(1, 2).name == "Bean stew")
-    desktop.press(stops, "Close")
-    desktop.no_window("Trip Stops")
-    desktop.press(editor, "Close")
-    desktop.no_window("Edit Trip")
-    select_row(desktop, trips, "Granite Pass")
+    """The first breakfast, as the wizard leaves it, serves nothing; the second serves Bean stew."""
+    plan_two_breakfasts(desktop, main, "Day 2", 1, ("Bean stew (menu item)",), "Bean stew")
 
 
 def open_report(desktop, main, report):

@@ -18,17 +18,9 @@
 #include "platform/forms/WChoiceControls.h"
 #include "platform/forms/WControls.h"
 #include "TestTextBoxes.h"
+#include "UserInput.h"
 
 namespace {
-
-// Where the user's input lands: keys on the box's focus widget (the line edit of a combo box or
-// spin box), the mouse and drops on what shows the text (a multi-line box's viewport).
-QWidget* KeyTarget(QWidget* box) { return box->focusProxy() ? box->focusProxy() : box; }
-
-QWidget* MouseTarget(QWidget* box) {
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(box)) return area->viewport();
-    return KeyTarget(box);
-}
 
 void Key(QWidget* box, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -47,16 +39,7 @@ void MiddleClick(QWidget* box) {
     QApplication::sendEvent(target, &release);
 }
 
-void Drop(QWidget* box, const QMimeData& data) {
-    QWidget* target = MouseTarget(box);
-    const QPointF at = QRectF(target->rect()).center();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
+void Drop(QWidget* box, const QMimeData& data) { DropOn(box, data); }
 
 struct BoxCase {
     const char* name;

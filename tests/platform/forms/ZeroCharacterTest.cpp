@@ -12,18 +12,12 @@
 #include "platform/forms/ModalTakeOver.h"
 #include "platform/forms/WControls.h"
 #include "TestTextBoxes.h"
+#include "UserInput.h"
 
 namespace {
 
 const std::string Given("1.5\0-7 hidden\0tail", 18);
 const std::string Kept = "1.5-7 hiddentail";
-
-QWidget* KeyTarget(QWidget* box) { return box->focusProxy() ? box->focusProxy() : box; }
-
-QWidget* DropTarget(QWidget* box) {
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(box)) return area->viewport();
-    return box;
-}
 
 QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -36,14 +30,7 @@ void Paste(WTextBox* box) {
 void Drop(WTextBox* box) {
     QMimeData data;
     data.setText(ToQt(Given));
-    QWidget* target = DropTarget(box->GetWidget());
-    const QPointF at = QRectF(target->rect()).center();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    DropOn(box->GetWidget(), data);
 }
 
 // Typed as a key press whose text is the whole input, as an input method hands it over.

@@ -70,6 +70,16 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
+    // The trip report run and printed to a PDF file through a printer, as the print dialog would.
+    ReportPreview::PrintResult PrintToPdfFile(const std::filesystem::path& out) {
+        Hand(control, file.string(), {"Trip id; 1; TRUE", "version; 3.02; TRUE"});
+        if (control.PrintReport() != 0) return ReportPreview::PrintResult::Failed;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(out.string()));
+        return control.Previews().front()->PrintTo(printer);
+    }
+
     std::filesystem::path file;
     WReportControl control{"WinStart::transaction_KVO"};
 };
@@ -212,13 +222,8 @@ TEST_F(ReportControlTest, AFileThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(ReportControlTest, PrintingGoesToThePrinterGiven) {
-    Hand(control, file.string(), {"Trip id; 1; TRUE", "version; 3.02; TRUE"});
-    ASSERT_EQ(control.PrintReport(), 0);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
     const std::filesystem::path out = Folder().File("printed.pdf");
-    printer.setOutputFileName(QString::fromStdString(out.string()));
-    EXPECT_EQ(control.Previews().front()->PrintTo(printer), ReportPreview::PrintResult::Printed);
+    EXPECT_EQ(PrintToPdfFile(out), ReportPreview::PrintResult::Printed);
     EXPECT_EQ(ReadFileText(out).rfind("%PDF", 0), 0u);
 }
 
@@ -272,13 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Disks, FullDiskPdfTest,
 
 // The PDF that takes the chosen name is whole: it ends with the trailer that points at its table.
 TEST_F(ReportControlTest, APrintedPdfFileIsWhole) {
-    Hand(control, file.string(), {"Trip id; 1; TRUE", "version; 3.02; TRUE"});
-    ASSERT_EQ(control.PrintReport(), 0);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
     const std::filesystem::path out = Folder().File("printed.pdf");
-    printer.setOutputFileName(QString::fromStdString(out.string()));
-    ASSERT_EQ(control.Previews().front()->PrintTo(printer), ReportPreview::PrintResult::Printed);
+    ASSERT_EQ(PrintToPdfFile(out), ReportPreview::PrintResult::Printed);
     EXPECT_TRUE(WholePdfFile::IsWhole(QString::fromStdString(out.string())));
     EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial"));
     // Cut anywhere, the same file is not whole.
