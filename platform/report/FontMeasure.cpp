@@ -232,13 +232,16 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QStri
         const QMutexLocker lock(&guard);
         if (const auto found = known.constFind(key); found != known.cend()) return *found;
     }
+    // A letter after the run too: the layout asks the last glyph of the line how far its ink
+    // reaches, and a colour face decodes its bitmap again to tell.
     const QString letter = afterALetter ? QStringLiteral("a") : QString();
-    QTextLayout layout(letter + run, font_, device_);
+    QTextLayout layout(letter + run + letter, font_, device_);
     LayOut(layout, kUnboundedWidth);
     const QTextLine line = layout.lineAt(0);
     auto emoji = std::make_shared<EmojiRun>();
     const double start = line.cursorToX(static_cast<int>(letter.size()));
-    emoji->extent = {line.naturalTextWidth() - start, line.ascent(), line.descent(), line.leading()};
+    const double end = afterALetter ? line.cursorToX(static_cast<int>(letter.size() + run.size())) : line.naturalTextWidth();
+    emoji->extent = {end - start, line.ascent(), line.descent(), line.leading()};
     emoji->drawable = true;
     for (QGlyphRun glyphs : line.glyphRuns(static_cast<int>(letter.size()), static_cast<int>(run.size()))) {
         QList<QPointF> positions = glyphs.positions();
