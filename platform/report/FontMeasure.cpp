@@ -148,8 +148,9 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
         return false;
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
-    } else if (std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, false)) {
-        if (emoji->width > room) emoji = EmojiAmongLatinExtent(shown, true);
+    } else if (std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, Bound::Most)) {
+        if (emoji->width > room && EmojiAmongLatinExtent(shown, Bound::Least)->width > width) return false;
+        if (emoji->width > room) emoji = EmojiAmongLatinExtent(shown, Bound::Exact);
         extent = *emoji;
     } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksALine(c.unicode()); })) {
         extent = LineExtent(shown.toString());
@@ -200,17 +201,21 @@ std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QS
     return runs;
 }
 
-// `exact`: a plain run of the own face shaped too, not only measured by its characters'
-// advances with room for kerning.
-std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringView line, bool exact) {
+// A plain run of the own face is measured by its characters' advances, with room for kerning
+// either way (the width at least or at most), or shaped (exact); an emoji run as Qt lays it out.
+std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringView line, Bound bound) {
     const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(line);
     if (!runs) return std::nullopt;
     Extent extent = OwnExtent(0);
     for (const FaceRun& run : *runs) {
         const QStringView text = line.sliced(run.from, run.to - run.from);
         if (!run.emoji) {
-            const double most = exact ? std::numeric_limits<double>::infinity() : PlainAdvances(text).most;
-            extent.width += most < std::numeric_limits<double>::infinity() ? most : QuickWidth(text.toString());
+            const Advances advances = bound == Bound::Exact ? Advances() : PlainAdvances(text);
+            if (bound == Bound::Least)
+                extent.width += advances.least;
+            else
+                extent.width += advances.most < std::numeric_limits<double>::infinity() ? advances.most
+                                                                                        : QuickWidth(text.toString());
             continue;
         }
         const std::shared_ptr<const EmojiRun> emoji = EmojiRunOf(text.toString(), run.latin);
@@ -363,6 +368,9 @@ void FontMeasure::LayOut(QTextLayout& layout, double width) {
     // A paragraph reads in the direction of its first strong character on every device.
     option.setTextDirection(Qt::LayoutDirectionAuto);
     layout.setTextOption(option);
+    // The shaped glyphs are kept past the layout: asking a line for a place or its glyph runs
+    // would shape it again, and a colour face decodes its bitmaps for each shaping.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     paragraph_lines::Break(layout, width, [this](const QString& piece, double most) {
         const Advances advances = PlainAdvances(piece);
@@ -413,7 +421,7 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& tex
         }
         if (const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(shown)) {
             const QString line = shown.toString();
-            if (DrawEmojiAmongLatin(painter, QPointF(left(EmojiAmongLatinExtent(shown, true)->width), at.y()), line, *runs))
+            if (DrawEmojiAmongLatin(painter, QPointF(left(EmojiAmongLatinExtent(shown, Bound::Exact)->width), at.y()), line, *runs))
                 return;
         }
     }

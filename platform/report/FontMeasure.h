@@ -105,7 +105,8 @@ private:
         bool emoji = false, latin = false;
     };
     std::optional<std::vector<FaceRun>> EmojiAmongLatin(QStringView line);
-    std::optional<Extent> EmojiAmongLatinExtent(QStringView line, bool exact);
+    enum class Bound { Least, Most, Exact };
+    std::optional<Extent> EmojiAmongLatinExtent(QStringView line, Bound bound);
     struct EmojiRun {
         Extent extent;
         QList<QGlyphRun> glyphs;   // from the run's start on the baseline
