@@ -410,19 +410,22 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& tex
     if (drawn.start == drawn.paragraph && drawn.length == drawn.paragraphLength) {
         const QStringView paragraph = QStringView(text.text).sliced(drawn.start, drawn.length);
         const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
-        const auto left = [&](double width) {
-            const double free = room - width;
-            return at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0);
+        // The text's width only matters where it is not drawn from the left end.
+        const bool fromTheLeft = !(align & (Qt::AlignRight | Qt::AlignHCenter));
+        const auto left = [&](const auto& width) {
+            if (fromTheLeft) return at.x();
+            const double free = room - width();
+            return at.x() + (align & Qt::AlignRight ? free : free / 2);
         };
         if (OwnFaceHasAll(shown)) {
             const QString plain = shown.toString();
-            DrawInOwnFace(painter, QPointF(left(QuickWidth(plain)), at.y()), plain);
+            DrawInOwnFace(painter, QPointF(left([&] { return QuickWidth(plain); }), at.y()), plain);
             return;
         }
         if (const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(shown)) {
             const QString line = shown.toString();
-            if (DrawEmojiAmongLatin(painter, QPointF(left(EmojiAmongLatinExtent(shown, Bound::Exact)->width), at.y()), line, *runs))
-                return;
+            const double x = left([&] { return EmojiAmongLatinExtent(shown, Bound::Exact)->width; });
+            if (DrawEmojiAmongLatin(painter, QPointF(x, at.y()), line, *runs)) return;
         }
     }
     // A cell's lines are drawn one after the other: its paragraph is found again by the very text
