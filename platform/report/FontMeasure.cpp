@@ -9,6 +9,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -292,21 +293,40 @@ bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, cons
 }
 
 // How wide a plain text (printable ASCII, the font's own face) is at most and at least: its
-// characters' advances, give or take for each a tenth of the font's size for kerning; else
-// nothing is known.
+// characters' advances and the kerning of each pair of them, as the font's shaper gives a pair
+// alone, give or take a unit of the shaper's fixed point for each character; else nothing is
+// known.
 FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
-    constexpr double kKerningRoom = 0.1;
-    const double room = kKerningRoom * font_.pixelSize();
+    constexpr double kShaperUnit = 1.0 / 64;
     double sum = 0;
+    char16_t previous = 0;
     for (QChar c : text) {
         const char16_t code = c.unicode();
         if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return {};
-        double& advance = asciiAdvance_[code];
-        if (advance < 0) advance = metrics_.horizontalAdvance(c);
-        sum += advance;
+        sum += AsciiAdvance(code);
+        if (previous != 0) sum += Kerning(previous, code);
+        previous = code;
     }
-    const double kerning = room * static_cast<double>(text.size());
-    return {sum - kerning, sum + kerning};
+    const double slack = kShaperUnit * static_cast<double>(text.size());
+    return {sum - slack, sum + slack};
+}
+
+double FontMeasure::AsciiAdvance(char16_t code) {
+    double& advance = asciiAdvance_[code];
+    if (advance < 0) advance = metrics_.horizontalAdvance(QChar(code));
+    return advance;
+}
+
+// Each pair of printable ASCII characters is shaped once, when first met.
+double FontMeasure::Kerning(char16_t first, char16_t second) {
+    constexpr int kPrintable = 0x7f - 0x20;
+    if (kerning_.empty()) kerning_.assign(kPrintable * kPrintable, std::numeric_limits<double>::quiet_NaN());
+    double& kerning = kerning_[static_cast<std::size_t>((first - 0x20) * kPrintable + (second - 0x20))];
+    if (std::isnan(kerning)) {
+        const QChar pair[] = {QChar(first), QChar(second)};
+        kerning = metrics_.horizontalAdvance(QString(pair, 2)) - AsciiAdvance(first) - AsciiAdvance(second);
+    }
+    return kerning;
 }
 
 // A text of that width in the font's own face.

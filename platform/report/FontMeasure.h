@@ -129,6 +129,8 @@ private:
         double least = 0, most = std::numeric_limits<double>::infinity();
     };
     Advances PlainAdvances(QStringView text);
+    double AsciiAdvance(char16_t code);
+    double Kerning(char16_t first, char16_t second);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
     void DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
 
@@ -141,6 +143,7 @@ private:
     std::vector<QRawFont> uprightRaw_;
     std::array<signed char, 128> asciiFace_;
     std::array<double, 128> asciiAdvance_;
+    std::vector<double> kerning_;   // of printable ASCII pairs, once shaped
     QHash<char32_t, int> faceOf_;
     QHash<QString, double> quickWidths_;
     QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
