@@ -73,6 +73,12 @@ QFont LigatureFree(QFont font) {
     return font;
 }
 
+// The font drawing a text as it is without the shaper.
+QFont Unshaped(QFont font) {
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
 }  // namespace
 
 qsizetype LengthWithoutTrailingBlanks(QStringView text) {
@@ -88,6 +94,7 @@ QString LaidText::LineText(std::size_t line) const {
 
 FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
     : font_(LigatureFree(font), device),
+      unshaped_(Unshaped(font_), device),
       metrics_(font_, device),
       device_(device),
       ownFace_(QRawFont::fromFont(font_)),
@@ -311,6 +318,17 @@ FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
     return {sum - slack, sum + slack};
 }
 
+bool FontMeasure::Unkerned(QStringView text) {
+    char16_t previous = 0;
+    for (QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return false;
+        if (previous != 0 && Kerning(previous, code) != 0) return false;
+        previous = code;
+    }
+    return true;
+}
+
 double FontMeasure::AsciiAdvance(char16_t code) {
     double& advance = asciiAdvance_[code];
     if (advance < 0) advance = metrics_.horizontalAdvance(QChar(code));
@@ -488,8 +506,11 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line
 
 // A line that the font's own face draws whole, left to right, is shaped as its layout shapes it:
 // the painter draws it so, without a layout to keep.
+// A plain text none of whose pairs kern is drawn so without the shaper: the same glyphs at the
+// same places, for less work.
 void FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
-    if (painter.font() != font_) painter.setFont(font_);
+    const QFont& font = Unkerned(line) ? unshaped_ : font_;
+    if (painter.font() != font) painter.setFont(font);
     // The layout reads such a text left to right, whichever way the painter's device reads.
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (direction != Qt::LeftToRight) painter.setLayoutDirection(Qt::LeftToRight);

@@ -130,11 +130,13 @@ private:
     };
     Advances PlainAdvances(QStringView text);
     double AsciiAdvance(char16_t code);
+    bool Unkerned(QStringView text);
     double Kerning(char16_t first, char16_t second);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
     void DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
 
     QFont font_;
+    QFont unshaped_;
     QFontMetricsF metrics_;
     QPaintDevice* device_;
     QRawFont ownFace_;
