@@ -152,7 +152,7 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     const Advances advances = PlainAdvances(shown);
     if (advances.most <= room) {
         extent = OwnExtent(advances.most);
-    } else if (advances.least > width) {
+    } else if (advances.least > width || LettersAtLeast(shown) > width) {
         return false;
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
@@ -316,6 +316,25 @@ FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
     }
     const double slack = kShaperUnit * static_cast<double>(text.size());
     return {sum - slack, sum + slack};
+}
+
+// How wide a text is at least by its Latin letters alone, whatever else it holds: each is drawn
+// by the font's own face where that has it, kerned only beside another of them, and nothing
+// else on the line is narrower than nothing.
+double FontMeasure::LettersAtLeast(QStringView text) {
+    constexpr double kShaperUnit = 1.0 / 64;
+    double sum = 0;
+    char16_t previous = 0;
+    for (QChar c : text) {
+        const char16_t code = c.unicode();
+        const bool letter = code < 0x80 && c.isLetter() && FaceOf(code) == 0;
+        if (letter) {
+            sum += AsciiAdvance(code) - kShaperUnit;
+            if (previous != 0) sum += Kerning(previous, code);
+        }
+        previous = letter ? code : 0;
+    }
+    return sum;
 }
 
 bool FontMeasure::Unkerned(QStringView text) {

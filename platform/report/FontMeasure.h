@@ -131,6 +131,7 @@ private:
     Advances PlainAdvances(QStringView text);
     double AsciiAdvance(char16_t code);
     bool Unkerned(QStringView text);
+    double LettersAtLeast(QStringView text);
     double Kerning(char16_t first, char16_t second);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
     void DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
