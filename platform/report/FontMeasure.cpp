@@ -24,6 +24,7 @@ constexpr int kTabStop = 8;               // characters
 constexpr double kQuickMargin = 0.5;
 constexpr qsizetype kMostLines = 1 << 16;   // lines kept measured for the process
 constexpr qsizetype kMostDrawn = 512;        // paragraphs kept laid out for drawing
+constexpr double kShaperUnit = 1.0 / 64;     // the shaper's fixed point
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
 std::vector<QFont> UprightFaces(const QFont& font) {
@@ -304,7 +305,6 @@ bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, cons
 // alone, give or take a unit of the shaper's fixed point for each character; else nothing is
 // known.
 FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
-    constexpr double kShaperUnit = 1.0 / 64;
     double sum = 0;
     char16_t previous = 0;
     for (QChar c : text) {
@@ -322,7 +322,6 @@ FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
 // by the font's own face where that has it, kerned only beside another of them, and nothing
 // else on the line is narrower than nothing.
 double FontMeasure::LettersAtLeast(QStringView text) {
-    constexpr double kShaperUnit = 1.0 / 64;
     double sum = 0;
     char16_t previous = 0;
     for (QChar c : text) {
@@ -524,9 +523,8 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line
 }
 
 // A line that the font's own face draws whole, left to right, is shaped as its layout shapes it:
-// the painter draws it so, without a layout to keep.
-// A plain text none of whose pairs kern is drawn so without the shaper: the same glyphs at the
-// same places, for less work.
+// the painter draws it so, without a layout to keep; a plain one none of whose pairs kern without
+// the shaper, the same glyphs in the same places for less work.
 void FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
     const QFont& font = Unkerned(line) ? unshaped_ : font_;
     if (painter.font() != font) painter.setFont(font);

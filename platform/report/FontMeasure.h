@@ -15,7 +15,7 @@
 //
 // Most cells are one line narrower than their column: such a text is measured in one go where
 // the font's own face draws it whole (a plain Latin text first by the sum of its characters'
-// advances, with room for any kerning), Latin text with emoji by its runs of one face, each
+// advances and the kerning of each pair), Latin text with emoji by its runs of one face, each
 // shaped alone as Qt shapes it, else by its layout on one line, and, when it is clearly
 // narrower, taken as one line; what it is drawn with is the same layout as any other.
 //
