@@ -6,6 +6,8 @@
 // one of 256 different emoji each (U+1F400 to U+1F4FF), so that every kind of emoji is met.
 // The catalogue: bench/report/LongTrip.h.
 // Goal: each at most 2x the Latin names.
+// Then the catalogue grown to 20,000 ingredients with Latin names, each its own, opened likewise.
+// Goal: its first page within 150 ms.
 
 #include <QString>
 #include <cstdio>
@@ -25,6 +27,7 @@ using namespace report_bench;
 namespace {
 
 constexpr int Runs = 5;
+constexpr int LargeCatalogue = 20000;
 
 struct Script {
     const char* name;
@@ -89,5 +92,23 @@ int main(int argc, char** argv) {
         std::snprintf(goal, sizeof goal, "goal: at most 2x: %s", seconds <= 2 * latinSeconds ? "met" : "not met");
         PrintRatio((std::string(scripts[s].name) + " names").c_str(), seconds, "Latin names", latinSeconds, goal);
     }
+    const std::string grow = "with recursive n(i) as (select " + std::to_string(long_trip::Ingredients + 1) +
+                             " union all select i + 1 from n where i < " + std::to_string(LargeCatalogue) +
+                             ") insert into Ingredients( id, name ) select i, '' from n";
+    Script large{"20,000 Latin", scripts[0].sql, {}};
+    if (!long_trip::ExecSql(session.Database(), grow.c_str(), "grow") ||
+        !long_trip::ExecSql(session.Database(), large.sql.c_str(), "rename"))
+        return 1;
+    for (int run = 0; run < Runs; ++run) {
+        WReportControl control("WinStart::transaction_KVO");
+        ReportPreview* preview = nullptr;
+        const std::optional<ScreenRun> shown = ShowFirstPage(control, KVO_BENCH_REPORT, wholeCatalogue, preview);
+        if (!shown) return 1;
+        large.runs.push_back(*shown);
+    }
+    std::printf("the catalogue grown to %d ingredients (the run of median total among %d):\n", LargeCatalogue, Runs);
+    PrintRun(large);
+    std::vector<ScreenRun> runs = large.runs;
+    std::printf("goal: the first page within 150 ms: %s\n", MedianRun(runs).total <= 0.150 ? "met" : "not met");
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -23,6 +24,7 @@ constexpr int kTabStop = 8;               // characters
 constexpr double kQuickMargin = 0.5;
 constexpr qsizetype kMostLines = 1 << 16;   // lines kept measured for the process
 constexpr qsizetype kMostDrawn = 512;        // paragraphs kept laid out for drawing
+constexpr double kShaperUnit = 1.0 / 64;     // the shaper's fixed point
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
 std::vector<QFont> UprightFaces(const QFont& font) {
@@ -72,6 +74,12 @@ QFont LigatureFree(QFont font) {
     return font;
 }
 
+// The font drawing a text as it is without the shaper.
+QFont Unshaped(QFont font) {
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
 }  // namespace
 
 qsizetype LengthWithoutTrailingBlanks(QStringView text) {
@@ -87,6 +95,7 @@ QString LaidText::LineText(std::size_t line) const {
 
 FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
     : font_(LigatureFree(font), device),
+      unshaped_(Unshaped(font_), device),
       metrics_(font_, device),
       device_(device),
       ownFace_(QRawFont::fromFont(font_)),
@@ -144,12 +153,13 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     const Advances advances = PlainAdvances(shown);
     if (advances.most <= room) {
         extent = OwnExtent(advances.most);
-    } else if (advances.least > width) {
+    } else if (advances.least > width || LettersAtLeast(shown) > width) {
         return false;
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
-    } else if (std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, false)) {
-        if (emoji->width > room) emoji = EmojiAmongLatinExtent(shown, true);
+    } else if (std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, Bound::Most)) {
+        if (emoji->width > room && EmojiAmongLatinExtent(shown, Bound::Least)->width > width) return false;
+        if (emoji->width > room) emoji = EmojiAmongLatinExtent(shown, Bound::Exact);
         extent = *emoji;
     } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksALine(c.unicode()); })) {
         extent = LineExtent(shown.toString());
@@ -200,17 +210,21 @@ std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QS
     return runs;
 }
 
-// `exact`: a plain run of the own face shaped too, not only measured by its characters'
-// advances with room for kerning.
-std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringView line, bool exact) {
+// A plain run of the own face is measured by its characters' advances, with room for kerning
+// either way (the width at least or at most), or shaped (exact); an emoji run as Qt lays it out.
+std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringView line, Bound bound) {
     const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(line);
     if (!runs) return std::nullopt;
     Extent extent = OwnExtent(0);
     for (const FaceRun& run : *runs) {
         const QStringView text = line.sliced(run.from, run.to - run.from);
         if (!run.emoji) {
-            const double most = exact ? std::numeric_limits<double>::infinity() : PlainAdvances(text).most;
-            extent.width += most < std::numeric_limits<double>::infinity() ? most : QuickWidth(text.toString());
+            const Advances advances = bound == Bound::Exact ? Advances() : PlainAdvances(text);
+            if (bound == Bound::Least)
+                extent.width += advances.least;
+            else
+                extent.width += advances.most < std::numeric_limits<double>::infinity() ? advances.most
+                                                                                        : QuickWidth(text.toString());
             continue;
         }
         const std::shared_ptr<const EmojiRun> emoji = EmojiRunOf(text.toString(), run.latin);
@@ -232,13 +246,16 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QStri
         const QMutexLocker lock(&guard);
         if (const auto found = known.constFind(key); found != known.cend()) return *found;
     }
+    // A letter after the run too: the layout asks the last glyph of the line how far its ink
+    // reaches, and a colour face decodes its bitmap again to tell.
     const QString letter = afterALetter ? QStringLiteral("a") : QString();
-    QTextLayout layout(letter + run, font_, device_);
+    QTextLayout layout(letter + run + letter, font_, device_);
     LayOut(layout, kUnboundedWidth);
     const QTextLine line = layout.lineAt(0);
     auto emoji = std::make_shared<EmojiRun>();
     const double start = line.cursorToX(static_cast<int>(letter.size()));
-    emoji->extent = {line.naturalTextWidth() - start, line.ascent(), line.descent(), line.leading()};
+    const double end = afterALetter ? line.cursorToX(static_cast<int>(letter.size() + run.size())) : line.naturalTextWidth();
+    emoji->extent = {end - start, line.ascent(), line.descent(), line.leading()};
     emoji->drawable = true;
     for (QGlyphRun glyphs : line.glyphRuns(static_cast<int>(letter.size()), static_cast<int>(run.size()))) {
         QList<QPointF> positions = glyphs.positions();
@@ -284,21 +301,68 @@ bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, cons
 }
 
 // How wide a plain text (printable ASCII, the font's own face) is at most and at least: its
-// characters' advances, give or take for each a tenth of the font's size for kerning; else
-// nothing is known.
+// characters' advances and the kerning of each pair of them, as the font's shaper gives a pair
+// alone, give or take a unit of the shaper's fixed point for each character; else nothing is
+// known.
 FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
-    constexpr double kKerningRoom = 0.1;
-    const double room = kKerningRoom * font_.pixelSize();
     double sum = 0;
+    char16_t previous = 0;
     for (QChar c : text) {
         const char16_t code = c.unicode();
         if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return {};
-        double& advance = asciiAdvance_[code];
-        if (advance < 0) advance = metrics_.horizontalAdvance(c);
-        sum += advance;
+        sum += AsciiAdvance(code);
+        if (previous != 0) sum += Kerning(previous, code);
+        previous = code;
     }
-    const double kerning = room * static_cast<double>(text.size());
-    return {sum - kerning, sum + kerning};
+    const double slack = kShaperUnit * static_cast<double>(text.size());
+    return {sum - slack, sum + slack};
+}
+
+// How wide a text is at least by its Latin letters alone, whatever else it holds: each is drawn
+// by the font's own face where that has it, kerned only beside another of them, and nothing
+// else on the line is narrower than nothing.
+double FontMeasure::LettersAtLeast(QStringView text) {
+    double sum = 0;
+    char16_t previous = 0;
+    for (QChar c : text) {
+        const char16_t code = c.unicode();
+        const bool letter = code < 0x80 && c.isLetter() && FaceOf(code) == 0;
+        if (letter) {
+            sum += AsciiAdvance(code) - kShaperUnit;
+            if (previous != 0) sum += Kerning(previous, code);
+        }
+        previous = letter ? code : 0;
+    }
+    return sum;
+}
+
+bool FontMeasure::Unkerned(QStringView text) {
+    char16_t previous = 0;
+    for (QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return false;
+        if (previous != 0 && Kerning(previous, code) != 0) return false;
+        previous = code;
+    }
+    return true;
+}
+
+double FontMeasure::AsciiAdvance(char16_t code) {
+    double& advance = asciiAdvance_[code];
+    if (advance < 0) advance = metrics_.horizontalAdvance(QChar(code));
+    return advance;
+}
+
+// Each pair of printable ASCII characters is shaped once, when first met.
+double FontMeasure::Kerning(char16_t first, char16_t second) {
+    constexpr int kPrintable = 0x7f - 0x20;
+    if (kerning_.empty()) kerning_.assign(kPrintable * kPrintable, std::numeric_limits<double>::quiet_NaN());
+    double& kerning = kerning_[static_cast<std::size_t>((first - 0x20) * kPrintable + (second - 0x20))];
+    if (std::isnan(kerning)) {
+        const QChar pair[] = {QChar(first), QChar(second)};
+        kerning = metrics_.horizontalAdvance(QString(pair, 2)) - AsciiAdvance(first) - AsciiAdvance(second);
+    }
+    return kerning;
 }
 
 // A text of that width in the font's own face.
@@ -360,6 +424,9 @@ void FontMeasure::LayOut(QTextLayout& layout, double width) {
     // A paragraph reads in the direction of its first strong character on every device.
     option.setTextDirection(Qt::LayoutDirectionAuto);
     layout.setTextOption(option);
+    // The shaped glyphs are kept past the layout: asking a line for a place or its glyph runs
+    // would shape it again, and a colour face decodes its bitmaps for each shaping.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     paragraph_lines::Break(layout, width, [this](const QString& piece, double most) {
         const Advances advances = PlainAdvances(piece);
@@ -399,19 +466,22 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const LaidText& tex
     if (drawn.start == drawn.paragraph && drawn.length == drawn.paragraphLength) {
         const QStringView paragraph = QStringView(text.text).sliced(drawn.start, drawn.length);
         const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
-        const auto left = [&](double width) {
-            const double free = room - width;
-            return at.x() + (align & Qt::AlignRight ? free : align & Qt::AlignHCenter ? free / 2 : 0);
+        // The text's width only matters where it is not drawn from the left end.
+        const bool fromTheLeft = !(align & (Qt::AlignRight | Qt::AlignHCenter));
+        const auto left = [&](const auto& width) {
+            if (fromTheLeft) return at.x();
+            const double free = room - width();
+            return at.x() + (align & Qt::AlignRight ? free : free / 2);
         };
         if (OwnFaceHasAll(shown)) {
             const QString plain = shown.toString();
-            DrawInOwnFace(painter, QPointF(left(QuickWidth(plain)), at.y()), plain);
+            DrawInOwnFace(painter, QPointF(left([&] { return QuickWidth(plain); }), at.y()), plain);
             return;
         }
         if (const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(shown)) {
             const QString line = shown.toString();
-            if (DrawEmojiAmongLatin(painter, QPointF(left(EmojiAmongLatinExtent(shown, true)->width), at.y()), line, *runs))
-                return;
+            const double x = left([&] { return EmojiAmongLatinExtent(shown, Bound::Exact)->width; });
+            if (DrawEmojiAmongLatin(painter, QPointF(x, at.y()), line, *runs)) return;
         }
     }
     // A cell's lines are drawn one after the other: its paragraph is found again by the very text
@@ -453,9 +523,11 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line
 }
 
 // A line that the font's own face draws whole, left to right, is shaped as its layout shapes it:
-// the painter draws it so, without a layout to keep.
+// the painter draws it so, without a layout to keep; a plain one none of whose pairs kern without
+// the shaper, the same glyphs in the same places for less work.
 void FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
-    if (painter.font() != font_) painter.setFont(font_);
+    const QFont& font = Unkerned(line) ? unshaped_ : font_;
+    if (painter.font() != font) painter.setFont(font);
     // The layout reads such a text left to right, whichever way the painter's device reads.
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (direction != Qt::LeftToRight) painter.setLayoutDirection(Qt::LeftToRight);

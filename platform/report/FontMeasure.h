@@ -15,7 +15,7 @@
 //
 // Most cells are one line narrower than their column: such a text is measured in one go where
 // the font's own face draws it whole (a plain Latin text first by the sum of its characters'
-// advances, with room for any kerning), Latin text with emoji by its runs of one face, each
+// advances and the kerning of each pair), Latin text with emoji by its runs of one face, each
 // shaped alone as Qt shapes it, else by its layout on one line, and, when it is clearly
 // narrower, taken as one line; what it is drawn with is the same layout as any other.
 //
@@ -105,7 +105,8 @@ private:
         bool emoji = false, latin = false;
     };
     std::optional<std::vector<FaceRun>> EmojiAmongLatin(QStringView line);
-    std::optional<Extent> EmojiAmongLatinExtent(QStringView line, bool exact);
+    enum class Bound { Least, Most, Exact };
+    std::optional<Extent> EmojiAmongLatinExtent(QStringView line, Bound bound);
     struct EmojiRun {
         Extent extent;
         QList<QGlyphRun> glyphs;   // from the run's start on the baseline
@@ -128,10 +129,15 @@ private:
         double least = 0, most = std::numeric_limits<double>::infinity();
     };
     Advances PlainAdvances(QStringView text);
+    double AsciiAdvance(char16_t code);
+    bool Unkerned(QStringView text);
+    double LettersAtLeast(QStringView text);
+    double Kerning(char16_t first, char16_t second);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
     void DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
 
     QFont font_;
+    QFont unshaped_;
     QFontMetricsF metrics_;
     QPaintDevice* device_;
     QRawFont ownFace_;
@@ -140,6 +146,7 @@ private:
     std::vector<QRawFont> uprightRaw_;
     std::array<signed char, 128> asciiFace_;
     std::array<double, 128> asciiAdvance_;
+    std::vector<double> kerning_;   // of printable ASCII pairs, once shaped
     QHash<char32_t, int> faceOf_;
     QHash<QString, double> quickWidths_;
     QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text

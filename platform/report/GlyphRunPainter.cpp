@@ -93,16 +93,20 @@ QString PictureKey(const QGlyphRun& run, double scale, const QColor& pen) {
     return key;
 }
 
-// The glyphs' box: their advances across, the face's ascent and descent down.
+// The glyphs' box: from the first glyph's place to the widest advance of the face past the last,
+// the face's ascent and descent down. The face's widest advance, not each glyph's: a colour face
+// decodes a glyph's bitmap to tell its advance, and the picture decodes it again.
 QRectF GlyphBox(const QGlyphRun& run) {
     const QRawFont face = run.rawFont();
     const QList<QPointF> positions = run.positions();
     if (positions.isEmpty()) return {};
-    const QList<QPointF> advances = face.advancesForGlyphIndexes(run.glyphIndexes());
+    constexpr double kWidestOfInterest = 4;   // em: a wider advance would blow up the picture
+    const double widest = face.maxCharWidth() <= kWidestOfInterest * face.pixelSize() ? face.maxCharWidth() : 0;
+    const QList<QPointF> advances = widest > 0 ? QList<QPointF>() : face.advancesForGlyphIndexes(run.glyphIndexes());
     double left = positions.front().x(), right = left;
     for (qsizetype g = 0; g < positions.size(); ++g) {
         left = std::min(left, positions[g].x());
-        right = std::max(right, positions[g].x() + (g < advances.size() ? advances[g].x() : 0));
+        right = std::max(right, positions[g].x() + (widest > 0 ? widest : g < advances.size() ? advances[g].x() : 0));
     }
     const double baseline = positions.front().y();
     return QRectF(left, baseline - face.ascent(), right - left, face.ascent() + face.descent());

@@ -380,6 +380,10 @@ const char* const kWordPool[] = {
 const char* const kLatinEmojiPool[] = {"oats", "Ingredient", "fine", "[dry]", "(fresh)", "12", "🍎", "🐀", "🥕",
                                        "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "a🍎b", "•", "-", "AVA", "Wave"};
 
+// Plain ASCII words whose pairs kern in most faces, with punctuation and blanks between them.
+const char* const kKerningPool[] = {"AVA", "Wave", "To", "Type", "LT", "yo", "P.", "f)", "r,", "\"Y\"", "oats", "Ty'",
+                                    "V-A", "[dry]", "(fresh)", "12", "WAVY", "Fj", "r.", "L'Y"};
+
 template <std::size_t N>
 QString RandomParagraph(std::mt19937& random, const char* const (&pool)[N]) {
     std::uniform_int_distribution<int> words(1, 14), pick(0, static_cast<int>(N) - 1), gap(0, 9);
@@ -411,6 +415,7 @@ TEST(ReportParagraphPropertyTest, EveryParagraphIsLaidOutAndDrawnAsQtsOwnLayout)
     for (const char* known : kKnownParagraphs) paragraphs.push_back(QString::fromUtf8(known));
     for (int i = 0; i < 32; ++i) paragraphs.push_back(RandomParagraph(random, kWordPool));
     for (int i = 0; i < 24; ++i) paragraphs.push_back(RandomParagraph(random, kLatinEmojiPool));
+    for (int i = 0; i < 16; ++i) paragraphs.push_back(RandomParagraph(random, kKerningPool));
     int checked = 0;
     for (const RoleFace& face : kRoleFaces) {
         QFont font = QGuiApplication::font();
