@@ -73,6 +73,7 @@ WinStart::WinStart()
 }
 
 WinStart::~WinStart() {
+    zeroCharacterSearch.Wait();
     RemoveEventHandlers(&destroyTable_);
     DestroyDataObjects();
     if (MainWindow == this) MainWindow = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/db/WDataValue.h"
 #include "platform/db/WQuery.h"
 #include "platform/db/WTransaction.h"
+#include "platform/forms/WThread.h"
 #include "platform/report/WReportControl.h"
 #include "shell/DatabaseLock.h"
 #include "shell/StartupOptions.h"
@@ -148,6 +149,8 @@ public:
     std::string helpPath;
     bool optionsReached = false;
     WinSelectReport selectReport;
+    // Looks through the stored texts for zero characters while the window starts.
+    WThread zeroCharacterSearch;
 
     // Owned forms, one each for the window's whole life.
     std::unique_ptr<WinIngredients> winIngredients;
@@ -196,6 +199,7 @@ protected:
     bool CheckCandidate(const std::string& file, long& version, bool& notADatabase);
     bool PutDatabaseInPlace(const std::string& candidate);
     bool ConnectAgain();
+    void LookForZeroCharacters();
     std::optional<std::string> ChooseDataFile(bool save);
     WinExportTables& ExportTablesForm();
     std::optional<std::string> MakeImportSafetyCopy();

@@ -335,6 +335,7 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
         ShowBadVersionMessage(std::nullopt);
         outcome = RestoreOutcome::Restored;
     } else if (sound || notADatabase) {
+        zeroCharacterSearch.Wait();   // it looked at the file that goes now
         if (PutDatabaseInPlace(*file)) outcome = RestoreOutcome::Restored;
     }
     // The start-up connects, and applies the option, once the database is there.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "catalogue/WinConvert.h"
+#include "platform/forms/GuiCall.h"
 #include "shell/ODBCAdmin.h"
 #include "shell/WinFirstHelp.h"
 #include "shell/WinStart.h"
@@ -150,13 +151,13 @@ void WinStart::RunStartup() {
         MessageBox(this, "Startup Error", text, WMessageIcon::Stop, WMessageButtons::OK);
     }
     ApplyCookingMeasures();
-    DropZeroCharacters(transaction_KVO.get());
     options.Save();
     RefreshTrips(-1);
     winFirstHelp->Show(this);
     LoadConversions();
     if (options.startupConvert) winConvert->Show(this);
     SetCommandsEnabled(true);
+    LookForZeroCharacters();
 }
 
 // Connects and tells what the file holds. A file that holds no database, or no DBVersion, is of
@@ -227,4 +228,21 @@ bool WinStart::OnClose(WEventData&) {
     winConvert->Close();
     winFirstHelp->Close();
     return false;
+}
+
+// Only another program or an older file leaves a zero character in a text, and looking reads every
+// text of the database: a worker looks on a connection of its own while the window starts, and
+// the rare find is mended here, through the program's own connection.
+void WinStart::LookForZeroCharacters() {
+    const std::string path = DatabasePath();
+    QObject* window = GetWidget();
+    const bool started = zeroCharacterSearch.Start([this, path, window] {
+        if (!HoldsZeroCharacters(path)) return;
+        GuiPost(window, [this] {
+            if (!transaction_KVO || !transaction_KVO->IsConnected()) return;
+            DropZeroCharacters(transaction_KVO.get());
+            RefreshTrips(-1);
+        });
+    });
+    if (!started) DropZeroCharacters(transaction_KVO.get());
 }

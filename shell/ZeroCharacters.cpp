@@ -2,7 +2,9 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 
+#include <cctype>
 #include <string>
 
 #include "platform/db/WQuery.h"
@@ -42,7 +44,51 @@ bool MendColumn(WTransaction* transaction, const std::string& table, const std::
     return mended;
 }
 
+// SQLite's rule for a column of text affinity, which the driver also reads as text.
+bool DeclaredAsText(const char* declared) {
+    std::string type = declared ? declared : "";
+    for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+           type.find("TEXT") != std::string::npos;
+}
+
+// "instr( a, char( 0 ) ) > 0 or ..." for the text columns of table; empty when it has none.
+std::string ZeroCondition(sqlite3* db, const char* table) {
+    sqlite3_stmt* columns = nullptr;
+    std::string condition;
+    if (sqlite3_prepare_v2(db, FormatText("select * from %s limit 0", table).c_str(), -1, &columns, nullptr) == SQLITE_OK)
+        for (int i = 0; i < sqlite3_column_count(columns); ++i)
+            if (DeclaredAsText(sqlite3_column_decltype(columns, i)))
+                condition += FormatText("%sinstr( %s, char( 0 ) ) > 0", condition.empty() ? "" : " or ",
+                                        sqlite3_column_name(columns, i));
+    sqlite3_finalize(columns);
+    return condition;
+}
+
+bool TableHoldsZeroCharacters(sqlite3* db, const char* table) {
+    const std::string condition = ZeroCondition(db, table);
+    if (condition.empty()) return false;
+    sqlite3_stmt* rows = nullptr;
+    const std::string sql = FormatText("select 1 from %s where %s limit 1", table, condition.c_str());
+    const bool found = sqlite3_prepare_v2(db, sql.c_str(), -1, &rows, nullptr) == SQLITE_OK &&
+                       sqlite3_step(rows) == SQLITE_ROW;
+    sqlite3_finalize(rows);
+    return found;
+}
+
 }  // namespace
+
+bool HoldsZeroCharacters(const std::string& databasePath) {
+    sqlite3* db = nullptr;
+    bool found = false;
+    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);   // as long as the driver waits for another program
+        for (const char* table : TableNames)
+            if (!found) found = TableHoldsZeroCharacters(db, table);
+    }
+    sqlite3_close(db);
+    return found;
+}
 
 bool DropZeroCharacters(WTransaction* transaction) {
     bool mended = true;

@@ -621,6 +621,9 @@ TEST_F(MainWindowTest, StoredTextsLoseTheirZeroCharactersAndKeepTheirTails) {
     ASSERT_EQ(StoredBytes(Database(), ZeroTexts[0]), std::string("1.5\0-7 notes\0tail", 17));
     Start();
     ASSERT_TRUE(window->HasWindow());
+    // The texts are looked through beside the start-up and mended once it has found one.
+    window->zeroCharacterSearch.Wait();
+    RunPostedEvents();
     EXPECT_TRUE(prompter.Messages().empty());
     for (const ZeroText& text : ZeroTexts)
         EXPECT_EQ(StoredBytes(Database(), text), std::string("1.5-7 ") + text.column + "tail") << text.table << "." << text.column;
