@@ -74,12 +74,6 @@ QFont LigatureFree(QFont font) {
     return font;
 }
 
-// The font drawing a text as it is without the shaper.
-QFont Unshaped(QFont font) {
-    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
-    return font;
-}
-
 }  // namespace
 
 qsizetype LengthWithoutTrailingBlanks(QStringView text) {
@@ -95,7 +89,6 @@ QString LaidText::LineText(std::size_t line) const {
 
 FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
     : font_(LigatureFree(font), device),
-      unshaped_(Unshaped(font_), device),
       metrics_(font_, device),
       device_(device),
       ownFace_(QRawFont::fromFont(font_)),
@@ -108,6 +101,7 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
         }
     asciiFace_.fill(-2);
     asciiAdvance_.fill(-1);
+    asciiGlyph_.fill(-1);
 }
 
 FontMeasure::~FontMeasure() = default;
@@ -336,15 +330,13 @@ double FontMeasure::LettersAtLeast(QStringView text) {
     return sum;
 }
 
-bool FontMeasure::Unkerned(QStringView text) {
-    char16_t previous = 0;
-    for (QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return false;
-        if (previous != 0 && Kerning(previous, code) != 0) return false;
-        previous = code;
+quint32 FontMeasure::AsciiGlyph(char16_t code) {
+    qint64& glyph = asciiGlyph_[code];
+    if (glyph < 0) {
+        const QList<quint32> indexes = ownFace_.glyphIndexesForString(QString(QChar(code)));
+        glyph = indexes.isEmpty() ? 0 : indexes.first();
     }
-    return true;
+    return static_cast<quint32>(glyph);
 }
 
 double FontMeasure::AsciiAdvance(char16_t code) {
@@ -523,16 +515,49 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line
 }
 
 // A line that the font's own face draws whole, left to right, is shaped as its layout shapes it:
-// the painter draws it so, without a layout to keep; a plain one none of whose pairs kern without
-// the shaper, the same glyphs in the same places for less work.
+// the painter draws it so, without a layout to keep; a plain one (see DrawPlain) without the
+// shaper, the same glyphs in the same places for less work.
 void FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
-    const QFont& font = Unkerned(line) ? unshaped_ : font_;
-    if (painter.font() != font) painter.setFont(font);
+    if (DrawPlain(painter, at, line)) return;
+    if (painter.font() != font_) painter.setFont(font_);
     // The layout reads such a text left to right, whichever way the painter's device reads.
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (direction != Qt::LeftToRight) painter.setLayoutDirection(Qt::LeftToRight);
     painter.drawText(at, line);
     if (direction != Qt::LeftToRight) painter.setLayoutDirection(direction);
+}
+
+// A plain line (printable ASCII, the font's own face) is drawn as one glyph run: each character's
+// glyph placed by the advances and the kerning of each pair before it, as the shaper places them
+// (it substitutes no glyph there: the font's letter spacing keeps the ligatures out); false, with
+// nothing drawn, for any other line.
+bool FontMeasure::DrawPlain(QPainter& painter, const QPointF& at, QStringView line) {
+    if (!ownFace_.isValid()) return false;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(line.size());
+    positions.reserve(line.size());
+    double x = 0;
+    char16_t previous = 0;
+    for (QChar c : line) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return false;
+        if (previous != 0) x += Kerning(previous, code);
+        glyphs.push_back(AsciiGlyph(code));
+        positions.push_back(QPointF(x, 0));
+        x += AsciiAdvance(code);
+        previous = code;
+    }
+    if (glyphs.isEmpty()) return true;
+    QGlyphRun run;
+    run.setRawFont(ownFace_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(font_.underline());
+    run.setOverline(font_.overline());
+    run.setStrikeOut(font_.strikeOut());
+    painter.drawGlyphRun(at, run);
+    return true;
 }
 
 // Each run is drawn as its face draws: outlines as glyphs, a colour face's as a picture, and a

@@ -5,7 +5,8 @@
 // emoji sequences whole; its lines are drawn from the layout of the paragraph they were measured
 // with (or one made the same way), glyph run by glyph run (see GlyphRunPainter.h), so the
 // preview, the paper and a PDF show the same glyphs in the same places; a one-line paragraph
-// that the font's own face draws whole is drawn by the painter, which shapes it alike.
+// that the font's own face draws whole is drawn by the painter, which shapes it alike, and a plain
+// one (printable ASCII) as the glyphs its advances and pair kerning place where the shaper does.
 //
 // The font carries a letter spacing of 100 per cent: it changes no advance, but Qt's shaper then
 // leaves out the ligatures of the scripts that do not need them, and every Latin word stays
@@ -130,14 +131,14 @@ private:
     };
     Advances PlainAdvances(QStringView text);
     double AsciiAdvance(char16_t code);
-    bool Unkerned(QStringView text);
+    quint32 AsciiGlyph(char16_t code);
     double LettersAtLeast(QStringView text);
     double Kerning(char16_t first, char16_t second);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
     void DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
+    bool DrawPlain(QPainter& painter, const QPointF& at, QStringView line);
 
     QFont font_;
-    QFont unshaped_;
     QFontMetricsF metrics_;
     QPaintDevice* device_;
     QRawFont ownFace_;
@@ -146,6 +147,7 @@ private:
     std::vector<QRawFont> uprightRaw_;
     std::array<signed char, 128> asciiFace_;
     std::array<double, 128> asciiAdvance_;
+    std::array<qint64, 128> asciiGlyph_;   // in the own face; -1 until asked
     std::vector<double> kerning_;   // of printable ASCII pairs, once shaped
     QHash<char32_t, int> faceOf_;
     QHash<QString, double> quickWidths_;
