@@ -74,6 +74,21 @@ def open_report(desktop, main, report):
     return chooser
 
 
+def save_plan_as_pdf(desktop, main, report, path):
+    """The trip plan chosen, opened in its preview and saved as a PDF at path; the preview."""
+    chooser = open_report(desktop, main, report)
+    desktop.press(chooser, "OK")
+    desktop.no_window(CHOOSER)
+    preview = desktop.window(wait_for("the plan's preview", lambda: next(
+        (w.name for w in desktop.windows() if w.name.startswith("Trip plan")), None)))
+    wait_for("the page count", lambda: any(label.name.endswith(("page", "pages"))
+                                           for label in find_labels(preview)))
+    desktop.press(preview, "Save as PDF...")
+    desktop.choose_file("Save as PDF", path)
+    wait_for("the PDF", lambda: os.path.exists(path) and pdf_text(path).strip())
+    return preview
+
+
 def pdf_text(path):
     return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
                           check=True, timeout=60).stdout
@@ -155,15 +170,8 @@ class TripPlanTest(unittest.TestCase):
                 tempfile.TemporaryDirectory(prefix="kvo-pdf-") as folder:
             main = desktop.window("Kestavo")
             plan_a_stew_on_day_two(desktop, main)
-            chooser = open_report(desktop, main, "Trip plan - detailed report")
-            desktop.press(chooser, "OK")
-            desktop.no_window(CHOOSER)
-            preview = desktop.window(wait_for("the plan's preview", lambda: next(
-                (w.name for w in desktop.windows() if w.name.startswith("Trip plan")), None)))
             path = os.path.join(folder, "plan.pdf")
-            desktop.press(preview, "Save as PDF...")
-            desktop.choose_file("Save as PDF", path)
-            wait_for("the PDF", lambda: os.path.exists(path) and pdf_text(path).strip())
+            preview = save_plan_as_pdf(desktop, main, "Trip plan - detailed report", path)
             lines = squeezed_lines(pdf_text(path))
             # Eaters 1.5 + 1.0 = 2.5: rice 300 g x 2.5 / 1.5 = 500 g.
             self.assertIn("Bean stew (feeds 1.5)", lines, "\n".join(lines))
@@ -218,17 +226,8 @@ class MixedScriptNotesTest(unittest.TestCase):
                 tempfile.TemporaryDirectory(prefix="kvo-notes-") as folder:
             main = desktop.window("Kestavo")
             plan_a_breakfast(desktop, main)
-            chooser = open_report(desktop, main, "Trip plan - very detailed report (menu item notes)")
-            desktop.press(chooser, "OK")
-            desktop.no_window(CHOOSER)
-            preview = desktop.window(wait_for("the plan's preview", lambda: next(
-                (w.name for w in desktop.windows() if w.name.startswith("Trip plan")), None)))
-            wait_for("the page count", lambda: any(label.name.endswith(("page", "pages"))
-                                                   for label in find_labels(preview)))
             path = os.path.join(folder, "notes.pdf")
-            desktop.press(preview, "Save as PDF...")
-            desktop.choose_file("Save as PDF", path)
-            wait_for("the PDF", lambda: os.path.exists(path) and pdf_text(path).strip())
+            preview = save_plan_as_pdf(desktop, main, "Trip plan - very detailed report (menu item notes)", path)
 
             text = pdf_text(path)
             # Each Latin and Hangul word as often as the notes hold it: a word left out at a line's
