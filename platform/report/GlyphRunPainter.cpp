@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QPaintEngine>
 #include <QTextLayout>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -24,6 +25,7 @@ namespace {
 struct Known {
     QRawFont face;
     FaceKind kind;
+    bool bitmaps;   // colour bitmaps (CBDT, sbix): drawn as they are, whatever the pen
 };
 QMutex guard;
 std::vector<Known> known;
@@ -33,6 +35,12 @@ struct KeptPicture {
 };
 QHash<QString, KeptPicture> pictures;   // of colour runs
 constexpr qsizetype kMostPictures = 1024;
+struct KeptGlyph {
+    QImage image;
+    QPoint offset;   // of its top left from the glyph's place, in pixels
+};
+QHash<QString, KeptGlyph> glyphPictures;   // of colour bitmap glyphs, by face, size, glyph and scale
+QHash<QString, QRectF> glyphBoxes;         // theirs at the face's size
 
 // Where the face stands among the faces met (the guard held).
 std::size_t IndexOf(const QRawFont& face) {
@@ -40,9 +48,13 @@ std::size_t IndexOf(const QRawFont& face) {
     if (found != known.end()) return static_cast<std::size_t>(found - known.begin());
     // The small tables first: a colour face's bitmaps run to megabytes, and a table is read whole.
     FaceKind kind = face.fontTable("head").isEmpty() ? FaceKind::None : FaceKind::Outlines;
-    for (const char* table : {"CBLC", "COLR", "SVG ", "sbix"})
-        if (kind == FaceKind::Outlines && !face.fontTable(table).isEmpty()) kind = FaceKind::Pictures;
-    known.push_back({face, kind});
+    bool bitmaps = false;
+    for (const char* table : {"CBLC", "sbix", "COLR", "SVG "})
+        if (kind == FaceKind::Outlines && !face.fontTable(table).isEmpty()) {
+            kind = FaceKind::Pictures;
+            bitmaps = qstrcmp(table, "CBLC") == 0 || qstrcmp(table, "sbix") == 0;
+        }
+    known.push_back({face, kind, bitmaps});
     return known.size() - 1;
 }
 
@@ -72,6 +84,81 @@ void Place(QPainter& painter, const QRectF& box, double scale, const QImage& pic
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(box.topLeft(), QSizeF(picture.size()) / scale), picture);
     painter.restore();
+}
+
+// A colour bitmap glyph as the painter's glyph cache draws it, decoded once per scale. Its box
+// at the face's size is kept apart: the face's engine keeps a glyph decoded at that size, so the
+// box is read from there, and a later scale reuses it.
+QString GlyphKey(std::size_t faceIndex, const QRawFont& face, quint32 glyph) {
+    return QString::number(faceIndex) + QLatin1Char(' ') + QString::number(face.pixelSize(), 'g', 6) + QLatin1Char(' ') +
+           QString::number(glyph);
+}
+
+QRectF GlyphBoxAtFaceSize(const QString& key, const QRawFont& face, quint32 glyph) {
+    {
+        const QMutexLocker lock(&guard);
+        const auto found = glyphBoxes.constFind(key);
+        if (found != glyphBoxes.cend()) return *found;
+    }
+    const QRectF box = face.boundingRect(glyph);
+    const QMutexLocker lock(&guard);
+    if (glyphBoxes.size() >= kMostPictures) glyphBoxes.clear();
+    glyphBoxes.insert(key, box);
+    return box;
+}
+
+KeptGlyph GlyphPicture(const QRawFont& face, std::size_t faceIndex, quint32 glyph, double scale) {
+    const QString glyphKey = GlyphKey(faceIndex, face, glyph);
+    const QString key = glyphKey + QLatin1Char(' ') + QString::number(scale, 'g', 17);
+    {
+        const QMutexLocker lock(&guard);
+        const auto found = glyphPictures.constFind(key);
+        if (found != glyphPictures.cend()) return *found;
+    }
+    KeptGlyph kept;
+    if (scale == 1) kept.image = face.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);   // before its box: see above
+    const QRectF box = GlyphBoxAtFaceSize(glyphKey, face, glyph);
+    if (scale != 1) kept.image = face.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing, QTransform::fromScale(scale, scale));
+    kept.offset = QPoint(qFloor(box.x() * scale), qFloor(box.y() * scale));
+    if (kept.image.format() != QImage::Format_ARGB32_Premultiplied) kept.image = QImage();
+    const QMutexLocker lock(&guard);
+    if (glyphPictures.size() >= kMostPictures) glyphPictures.clear();
+    glyphPictures.insert(key, kept);
+    return kept;
+}
+
+// The run on a picture painter that scales alike both ways: a bitmap face's glyphs placed as the
+// glyph cache places them, the left edge from the place rounded down, the baseline rounded.
+void DrawGlyphs(QPainter& on, const QGlyphRun& run) {
+    const QRawFont face = run.rawFont();
+    std::size_t faceIndex = 0;
+    bool bitmaps = false;
+    {
+        const QMutexLocker lock(&guard);
+        faceIndex = IndexOf(face);
+        bitmaps = known[faceIndex].bitmaps;
+    }
+    const QTransform moved = on.transform();
+    if (!bitmaps || moved.type() > QTransform::TxScale || moved.m11() != moved.m22() || moved.m11() <= 0) {
+        on.drawGlyphRun(QPointF(), run);
+        return;
+    }
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    std::vector<std::pair<QPoint, KeptGlyph>> placed;
+    for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
+        const KeptGlyph kept = GlyphPicture(face, faceIndex, glyphs[g], moved.m11());
+        if (kept.image.isNull()) {
+            on.drawGlyphRun(QPointF(), run);
+            return;
+        }
+        const QPointF at = moved.map(positions[g]);
+        placed.emplace_back(QPoint(qFloor(at.x()), qRound(at.y())) + kept.offset, kept);
+    }
+    on.save();
+    on.resetTransform();
+    for (const auto& [at, kept] : placed) on.drawImage(at, kept.image);
+    on.restore();
 }
 
 // The same run met again (an emoji on every row) is drawn once: its picture is kept with its box
@@ -128,7 +215,7 @@ void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origi
     }
     if (kept.image.isNull()) {
         const QRectF box = GlyphBox(run);
-        kept = {Picture(box, scale, painter.pen().color(), [&](QPainter& on) { on.drawGlyphRun(QPointF(), run); }),
+        kept = {Picture(box, scale, painter.pen().color(), [&](QPainter& on) { DrawGlyphs(on, run); }),
                 box.translated(-first)};
         const QMutexLocker lock(&guard);
         if (pictures.size() >= kMostPictures) pictures.clear();
