@@ -238,7 +238,10 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QStri
     const QString key = fontKey_ + (afterALetter ? QLatin1Char('a') : QLatin1Char(' ')) + run;
     {
         const QMutexLocker lock(&guard);
-        if (const auto found = known.constFind(key); found != known.cend()) return *found;
+        if (const auto found = known.constFind(key); found != known.cend()) {
+            emojiMet_.insert(key, *found);
+            return *found;
+        }
     }
     // A letter after the run too: the layout asks the last glyph of the line how far its ink
     // reaches, and a colour face decodes its bitmap again to tell.
@@ -258,10 +261,17 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QStri
         emoji->drawable = emoji->drawable && glyph_runs::KindOf(glyphs.rawFont()) != glyph_runs::FaceKind::None;
         emoji->glyphs.push_back(glyphs);
     }
+    emojiMet_.insert(key, emoji);
     const QMutexLocker lock(&guard);
     if (known.size() >= kMostLines) known.clear();
     known.insert(key, emoji);
     return emoji;
+}
+
+std::vector<QGlyphRun> FontMeasure::EmojiGlyphRuns() const {
+    std::vector<QGlyphRun> runs;
+    for (const std::shared_ptr<const EmojiRun>& emoji : emojiMet_) runs.insert(runs.end(), emoji->glyphs.begin(), emoji->glyphs.end());
+    return runs;
 }
 
 // Draws a line of Latin text with emoji (see EmojiAmongLatin) run by run from the left end on the

@@ -91,6 +91,10 @@ public:
     // Draws a text on one line (no line breaks, no tabs) likewise.
     void Draw(QPainter& painter, const QPointF& at, const QString& line);
 
+    // The glyph runs of the emoji met among Latin text so far, each once: what a document drawn
+    // with this font may have to make pictures of.
+    std::vector<QGlyphRun> EmojiGlyphRuns() const;
+
     // The text with each tab replaced by the blanks up to the next stop of eight characters,
     // counted from the start of its line.
     static QString ExpandTabs(QStringView text);
@@ -151,6 +155,7 @@ private:
     std::vector<double> kerning_;   // of printable ASCII pairs, once shaped
     QHash<char32_t, int> faceOf_;
     QHash<QString, double> quickWidths_;
+    QHash<QString, std::shared_ptr<const EmojiRun>> emojiMet_;
     QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
     struct LastDrawn {
         QString text;   // the whole laid-out text

@@ -8,11 +8,14 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QPaintEngine>
+#include <QSet>
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,7 @@ struct Known {
     QRawFont face;
     FaceKind kind;
     bool bitmaps;   // colour bitmaps (CBDT, sbix): drawn as they are, whatever the pen
+    QByteArray head;   // the face's header table: its file's checksum and dates, to know it again
 };
 QMutex guard;
 std::vector<Known> known;
@@ -47,14 +51,15 @@ std::size_t IndexOf(const QRawFont& face) {
     const auto found = std::find_if(known.begin(), known.end(), [&face](const Known& seen) { return seen.face == face; });
     if (found != known.end()) return static_cast<std::size_t>(found - known.begin());
     // The small tables first: a colour face's bitmaps run to megabytes, and a table is read whole.
-    FaceKind kind = face.fontTable("head").isEmpty() ? FaceKind::None : FaceKind::Outlines;
+    const QByteArray head = face.fontTable("head");
+    FaceKind kind = head.isEmpty() ? FaceKind::None : FaceKind::Outlines;
     bool bitmaps = false;
     for (const char* table : {"CBLC", "sbix", "COLR", "SVG "})
         if (kind == FaceKind::Outlines && !face.fontTable(table).isEmpty()) {
             kind = FaceKind::Pictures;
             bitmaps = qstrcmp(table, "CBLC") == 0 || qstrcmp(table, "sbix") == 0;
         }
-    known.push_back({face, kind, bitmaps});
+    known.push_back({face, kind, bitmaps, head});
     return known.size() - 1;
 }
 
@@ -107,24 +112,83 @@ QRectF GlyphBoxAtFaceSize(const QString& key, const QRawFont& face, quint32 glyp
     return box;
 }
 
+QString PictureKeyOf(const QString& glyphKey, double scale) {
+    return glyphKey + QLatin1Char(' ') + QString::number(scale, 'g', 17);
+}
+
+// The glyph decoded at the scale, as the face's engine scales its bitmap for the glyph cache.
+QImage Decoded(const QRawFont& face, quint32 glyph, double scale) {
+    QImage image = scale == 1 ? face.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing)
+                              : face.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing, QTransform::fromScale(scale, scale));
+    return image.format() == QImage::Format_ARGB32_Premultiplied ? image : QImage();
+}
+
+// Placed from its box at the face's size as the glyph cache places it.
+KeptGlyph Placed(const QImage& image, const QRectF& box, double scale) {
+    return {image, QPoint(qFloor(box.x() * scale), qFloor(box.y() * scale))};
+}
+
+// Kept for the process (the guard held).
+void Keep(const QString& key, const KeptGlyph& kept) {
+    if (glyphPictures.size() >= kMostPictures) glyphPictures.clear();
+    glyphPictures.insert(key, kept);
+}
+
 KeptGlyph GlyphPicture(const QRawFont& face, std::size_t faceIndex, quint32 glyph, double scale) {
     const QString glyphKey = GlyphKey(faceIndex, face, glyph);
-    const QString key = glyphKey + QLatin1Char(' ') + QString::number(scale, 'g', 17);
+    const QString key = PictureKeyOf(glyphKey, scale);
     {
         const QMutexLocker lock(&guard);
         const auto found = glyphPictures.constFind(key);
         if (found != glyphPictures.cend()) return *found;
     }
-    KeptGlyph kept;
-    if (scale == 1) kept.image = face.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);   // before its box: see above
+    QImage image;
+    if (scale == 1) image = Decoded(face, glyph, scale);   // before its box: see above
     const QRectF box = GlyphBoxAtFaceSize(glyphKey, face, glyph);
-    if (scale != 1) kept.image = face.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing, QTransform::fromScale(scale, scale));
-    kept.offset = QPoint(qFloor(box.x() * scale), qFloor(box.y() * scale));
-    if (kept.image.format() != QImage::Format_ARGB32_Premultiplied) kept.image = QImage();
+    if (scale != 1) image = Decoded(face, glyph, scale);
+    const KeptGlyph kept = Placed(image, box, scale);
     const QMutexLocker lock(&guard);
-    if (glyphPictures.size() >= kMostPictures) glyphPictures.clear();
-    glyphPictures.insert(key, kept);
+    Keep(key, kept);
     return kept;
+}
+
+// A glyph to make ahead, on a worker thread: Qt's faces belong to the thread that made them, so
+// a worker finds the same face (its family, style and header table) in a font of its own.
+struct FaceToFind {
+    QString family, style;
+    double pixelSize = 0;
+    QByteArray head;
+};
+struct Ahead {
+    std::size_t face;   // in the faces to find
+    quint32 glyph;
+    QString glyphKey, key;
+    QImage image;
+    QRectF box;
+};
+
+QRawFont FindInThisThread(const FaceToFind& wanted) {
+    QFont font(wanted.family);
+    font.setStyleName(wanted.style);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    QRawFont face = QRawFont::fromFont(font);
+    face.setPixelSize(wanted.pixelSize);
+    if (!face.isValid() || face.familyName() != wanted.family || face.fontTable("head") != wanted.head) return {};
+    return face;
+}
+
+// The worker's share: every `step`th glyph from `first`; its faces are gone when it ends.
+void MakeShare(const std::vector<FaceToFind>& faces, std::vector<Ahead>& glyphs, std::size_t first, std::size_t step,
+               double scale) {
+    std::map<std::size_t, QRawFont> found;
+    for (std::size_t i = first; i < glyphs.size(); i += step) {
+        Ahead& glyph = glyphs[i];
+        auto face = found.find(glyph.face);
+        if (face == found.end()) face = found.emplace(glyph.face, FindInThisThread(faces[glyph.face])).first;
+        if (!face->second.isValid()) continue;
+        glyph.image = Decoded(face->second, glyph.glyph, scale);
+        glyph.box = face->second.boundingRect(glyph.glyph);
+    }
 }
 
 // The run on a picture painter that scales alike both ways: a bitmap face's glyphs placed as the
@@ -238,6 +302,51 @@ void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, c
     painter.save();
     draw(painter);
     painter.restore();
+}
+
+std::size_t MakeReady(const std::vector<QGlyphRun>& runs, const QPainter& painter) {
+    const double scale = PictureScale(painter, 1.0);
+    std::vector<FaceToFind> faces;
+    std::map<std::size_t, std::size_t> faceOf;   // known face to face to find
+    std::vector<Ahead> glyphs;
+    {
+        const QMutexLocker lock(&guard);
+        QSet<QString> wanted;
+        const qsizetype room = kMostPictures - glyphPictures.size();
+        for (const QGlyphRun& run : runs) {
+            const QRawFont face = run.rawFont();
+            const std::size_t index = IndexOf(face);
+            if (!known[index].bitmaps) continue;
+            for (const quint32 glyph : run.glyphIndexes()) {
+                const QString glyphKey = GlyphKey(index, face, glyph), key = PictureKeyOf(glyphKey, scale);
+                if (glyphPictures.contains(key) || wanted.contains(key) || wanted.size() >= room) continue;
+                wanted.insert(key);
+                if (!faceOf.count(index)) {
+                    faceOf[index] = faces.size();
+                    faces.push_back({face.familyName(), face.styleName(), face.pixelSize(), known[index].head});
+                }
+                glyphs.push_back({faceOf[index], glyph, glyphKey, key, {}, {}});
+            }
+        }
+    }
+    // A worker costs a few milliseconds to find its faces: a few glyphs are made where drawn.
+    constexpr std::size_t kGlyphsPerWorker = 16;
+    const std::size_t workers = std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()),
+                                                      glyphs.size() / kGlyphsPerWorker);
+    if (workers < 2) return 0;
+    std::vector<std::thread> threads;
+    for (std::size_t w = 0; w < workers; ++w)
+        threads.emplace_back([&, w] { MakeShare(faces, glyphs, w, workers, scale); });
+    for (std::thread& thread : threads) thread.join();
+    const QMutexLocker lock(&guard);
+    std::size_t made = 0;
+    for (const Ahead& glyph : glyphs) {
+        if (glyph.image.isNull()) continue;
+        if (!glyphBoxes.contains(glyph.glyphKey) && glyphBoxes.size() < kMostPictures) glyphBoxes.insert(glyph.glyphKey, glyph.box);
+        Keep(glyph.key, Placed(glyph.image, glyph.box, scale));
+        ++made;
+    }
+    return made;
 }
 
 FaceKind KindOf(const QRawFont& face) {

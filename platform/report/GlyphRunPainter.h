@@ -5,6 +5,9 @@
 // writer, embedding it, changes its advances for every later layout of the process. The check is
 // made on the very runs drawn, whatever put them in the line.
 
+#include <cstddef>
+#include <vector>
+
 class QGlyphRun;
 class QPainter;
 class QPointF;
@@ -21,6 +24,12 @@ FaceKind KindOf(const QRawFont& face);
 
 // The run drawn on an image at the device's resolution, its positions relative to `origin`.
 void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin);
+
+// The pictures of the runs' colour bitmap glyphs, as DrawAsPicture makes them for this painter,
+// made on all cores before a document's pages are drawn: a colour face decodes each glyph's
+// bitmap anew, and a page of different emoji would wait for one after the other. Answers how
+// many it made; a few are left to be made where drawn.
+std::size_t MakeReady(const std::vector<QGlyphRun>& runs, const QPainter& painter);
 
 // A run of the line without a face (characters that no installed face has) as the hollow boxes
 // Qt draws on the screen: on paper as a picture of them, where a PDF writer would fill them.

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "platform/report/FontMeasure.h"
+#include "platform/report/GlyphRunPainter.h"
 #include "platform/report/ReportReader.h"
 
 namespace {
@@ -559,10 +560,26 @@ void ReportLayout::DrawPage(QPainter& painter, int page, const QRectF& exposed) 
 
 void ReportLayout::DrawPageOn(QPaintDevice& device, QPainter& painter, int page) const {
     painter.save();
-    painter.scale(device.logicalDpiX() / static_cast<double>(kUnitsPerInch),
-                  device.logicalDpiY() / static_cast<double>(kUnitsPerInch));
+    ScaleTo(device, painter);
     DrawPage(painter, page);
     painter.restore();
+}
+
+void ReportLayout::MakeEmojiReady(QPaintDevice& device, QPainter& painter) const {
+    std::vector<QGlyphRun> runs;
+    for (const FontMeasure& font : fonts_->roles) {
+        const std::vector<QGlyphRun> met = font.EmojiGlyphRuns();
+        runs.insert(runs.end(), met.begin(), met.end());
+    }
+    painter.save();
+    ScaleTo(device, painter);
+    glyph_runs::MakeReady(runs, painter);
+    painter.restore();
+}
+
+void ReportLayout::ScaleTo(QPaintDevice& device, QPainter& painter) {
+    painter.scale(device.logicalDpiX() / static_cast<double>(kUnitsPerInch),
+                  device.logicalDpiY() / static_cast<double>(kUnitsPerInch));
 }
 
 std::vector<ReportLayout::ShownText> ReportLayout::ShownTexts(int page) const {

@@ -48,6 +48,9 @@ public:
     void DrawPage(QPainter& painter, int page, const QRectF& exposed = QRectF()) const;
     // The same onto a paged device whose painter has its origin there: scaled to its resolution.
     void DrawPageOn(QPaintDevice& device, QPainter& painter, int page) const;
+    // Before its pages are drawn onto such a device: the pictures of the emoji its texts hold
+    // made ready at once, on all cores.
+    void MakeEmojiReady(QPaintDevice& device, QPainter& painter) const;
 
     // A text a page shows whole: in which font, the box its first line starts at the top left of
     // (layout units from the printable area's top left) and the width its lines were broken at.
@@ -81,6 +84,8 @@ public:
     PageBandTexts FooterTexts(int page) const;
 
 private:
+    // The painter's layout units scaled to the device's resolution.
+    static void ScaleTo(QPaintDevice& device, QPainter& painter);
     struct Fonts;
     struct Placed {
         int band = 0;

@@ -1,0 +1,171 @@
+// The pictures that carry colour emoji onto paper, as a PDF writer or a printer receives them: a
+// device that keeps every image drawn on it stands for the paper. Each picture must be what Qt's
+// own glyph cache draws for the same glyphs at the same scale, pixel for pixel, whether it was
+// made where drawn or ahead of the pages on other threads.
+
+#include <gtest/gtest.h>
+
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextLayout>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/report/GlyphRunPainter.h"
+
+namespace {
+
+// Paper that keeps what is drawn on it as images, where they were drawn in the painter's units.
+class ImagePaper : public QPaintDevice {
+public:
+    struct Drawn {
+        QRectF where;
+        QImage image;
+    };
+    const std::vector<Drawn>& DrawnImages() const { return engine_.drawn; }
+    void Clear() { engine_.drawn.clear(); }
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight: return 100000;
+        case PdmWidthMM:
+        case PdmHeightMM: return 3528;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 720;
+        case PdmDepth: return 32;
+        case PdmNumColors: return 0;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF& where, const QPixmap& pixmap, const QRectF&) override {
+            drawn.push_back({where, pixmap.toImage()});
+        }
+        void drawImage(const QRectF& where, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override {
+            drawn.push_back({where, image});
+        }
+        Type type() const override { return QPaintEngine::User; }
+        std::vector<Drawn> drawn;
+    };
+    mutable Engine engine_;
+};
+
+// Each emoji of the text as the layout's glyph run of it, at the layout's resolution and size.
+std::vector<QGlyphRun> EmojiRuns(const QString& text, int pixels) {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(28346);   // 720 dots an inch, as the report lays out
+        image.setDotsPerMeterY(28346);
+        return image;
+    }();
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixels);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QTextLayout layout(text, font, &device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e7);
+    layout.endLayout();
+    std::vector<QGlyphRun> runs;
+    for (const QString& word : text.split(QLatin1Char(' '))) {
+        const int from = static_cast<int>(text.indexOf(word));
+        for (const QGlyphRun& run : line.glyphRuns(from, static_cast<int>(word.size())))
+            if (glyph_runs::KindOf(run.rawFont()) == glyph_runs::FaceKind::Pictures) runs.push_back(run);
+    }
+    return runs;
+}
+
+// The picture Qt's glyph cache draws of the run, on a picture of that size whose top left is
+// the run's `topLeft` (its units) at the scale.
+QImage QtsPicture(const QGlyphRun& run, QSize size, QPointF topLeft, double scale) {
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    painter.translate(-topLeft);
+    painter.setPen(Qt::black);
+    painter.drawGlyphRun(QPointF(), run);
+    return picture;
+}
+
+// Draws each run on the paper at the scale and checks its picture against Qt's; `ahead`: after
+// the pictures were made ready for the whole set.
+void ExpectQtsPictures(const std::vector<QGlyphRun>& runs, double scale, bool ahead, const std::string& what) {
+    ImagePaper paper;
+    QPainter painter(&paper);
+    painter.scale(scale, scale);
+    painter.setPen(Qt::black);
+    if (ahead) {
+        EXPECT_GT(glyph_runs::MakeReady(runs, painter), runs.size() / 2) << what << ": nothing was made ahead";
+    }
+    const QPointF origin(1000.5, 2000.25);
+    int checked = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        paper.Clear();
+        glyph_runs::DrawAsPicture(painter, runs[r], origin);
+        ASSERT_EQ(paper.DrawnImages().size(), 1u) << what << ", run " << r;
+        const ImagePaper::Drawn& drawn = paper.DrawnImages().front();
+        const QImage qts = QtsPicture(runs[r], drawn.image.size(), drawn.where.topLeft() - origin, scale);
+        EXPECT_TRUE(drawn.image.convertToFormat(QImage::Format_ARGB32_Premultiplied) == qts)
+            << what << ": the picture of run " << r << " differs from Qt's drawing of its glyphs";
+        ++checked;
+    }
+    EXPECT_EQ(checked, static_cast<int>(runs.size()));
+}
+
+// The runs that the colour face draws, of a text of every code point of two blocks of emoji
+// (the text face has many of them, the layout takes those from there) and sequences: the emoji
+// selector, keycaps, flags, a skin tone, a family, a heart on fire.
+std::vector<QGlyphRun> ColourRuns(int pixels) {
+    QString text = QString::fromUtf8("❤️ ☎️ 1️⃣ #️⃣ 🇩🇪 🇯🇵 🏴󠁧󠁢󠁳󠁣󠁴󠁿 👍🏽 👨‍👩‍👧 ❤️‍🔥 🏕️ ");
+    for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x1F300, 0x1F5FF}, {0x1F900, 0x1F9FF}})
+        for (char32_t code = first; code <= last; ++code) text += QString::fromUcs4(&code, 1) + QLatin1Char(' ');
+    return EmojiRuns(text, pixels);
+}
+
+// Every `step`th of the runs from `first`.
+std::vector<QGlyphRun> Every(const std::vector<QGlyphRun>& runs, std::size_t first, std::size_t step) {
+    std::vector<QGlyphRun> some;
+    for (std::size_t r = first; r < runs.size(); r += step) some.push_back(runs[r]);
+    return some;
+}
+
+// The layout's size of the ingredients' names, and that of a plan's notes.
+class GlyphRunPainterTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(GlyphRunPainterTest, APictureMadeWhereDrawnIsWhatQtsGlyphCacheDraws) {
+    const std::vector<QGlyphRun> runs = Every(ColourRuns(GetParam()), 0, 4);
+    ASSERT_GT(runs.size(), 100u) << "no colour emoji face is installed";
+    for (const double scale : {1.0, 600.0 / 720.0, 0.5, 0.25, 96.0 / 720.0 * 0.86})
+        ExpectQtsPictures(runs, scale, false, "made where drawn at " + std::to_string(scale));
+}
+
+TEST_P(GlyphRunPainterTest, APictureMadeAheadOnOtherThreadsIsWhatQtsGlyphCacheDraws) {
+    const std::vector<QGlyphRun> runs = Every(ColourRuns(GetParam()), 1, 4);
+    ASSERT_GT(runs.size(), 100u) << "no colour emoji face is installed";
+    for (const double scale : {0.7, 0.41})
+        ExpectQtsPictures(runs, scale, true, "made ahead at " + std::to_string(scale));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GlyphRunPainterTest, ::testing::Values(95, 62));
+
+}  // namespace
