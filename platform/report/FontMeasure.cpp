@@ -239,7 +239,7 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QStri
     {
         const QMutexLocker lock(&guard);
         if (const auto found = known.constFind(key); found != known.cend()) {
-            emojiMet_.insert(key, *found);
+            Met(key, *found);
             return *found;
         }
     }
@@ -261,11 +261,17 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QStri
         emoji->drawable = emoji->drawable && glyph_runs::KindOf(glyphs.rawFont()) != glyph_runs::FaceKind::None;
         emoji->glyphs.push_back(glyphs);
     }
-    emojiMet_.insert(key, emoji);
+    Met(key, emoji);
     const QMutexLocker lock(&guard);
     if (known.size() >= kMostLines) known.clear();
     known.insert(key, emoji);
     return emoji;
+}
+
+void FontMeasure::Met(const QString& key, const std::shared_ptr<const EmojiRun>& emoji) {
+    if (emojiMetKeys_.contains(key)) return;
+    emojiMetKeys_.insert(key);
+    emojiMet_.push_back(emoji);
 }
 
 std::vector<QGlyphRun> FontMeasure::EmojiGlyphRuns() const {
@@ -289,8 +295,7 @@ bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, cons
     for (const FaceRun& run : runs) {
         if (!run.emoji) {
             const QString text = line.mid(run.from, run.to - run.from);
-            DrawInOwnFace(painter, QPointF(x, at.y()), text);
-            x += QuickWidth(text);
+            x += DrawInOwnFace(painter, QPointF(x, at.y()), text);
             continue;
         }
         for (const QGlyphRun& glyphs : (*next)->glyphs) {
@@ -527,22 +532,24 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line
 // A line that the font's own face draws whole, left to right, is shaped as its layout shapes it:
 // the painter draws it so, without a layout to keep; a plain one (see DrawPlain) without the
 // shaper, the same glyphs in the same places for less work.
-void FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
-    if (DrawPlain(painter, at, line)) return;
+double FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
+    if (const std::optional<double> width = DrawPlain(painter, at, line)) return *width;
     if (painter.font() != font_) painter.setFont(font_);
     // The layout reads such a text left to right, whichever way the painter's device reads.
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (direction != Qt::LeftToRight) painter.setLayoutDirection(Qt::LeftToRight);
     painter.drawText(at, line);
     if (direction != Qt::LeftToRight) painter.setLayoutDirection(direction);
+    return QuickWidth(line);
 }
 
 // A plain line (printable ASCII, the font's own face) is drawn as one glyph run: each character's
 // glyph placed by the advances and the kerning of each pair before it, as the shaper places them
-// (it substitutes no glyph there: the font's letter spacing keeps the ligatures out); false, with
-// nothing drawn, for any other line.
-bool FontMeasure::DrawPlain(QPainter& painter, const QPointF& at, QStringView line) {
-    if (!ownFace_.isValid()) return false;
+// (it substitutes no glyph there: the font's letter spacing keeps the ligatures out). Answers the
+// width drawn, the shaper's own: the sum of those advances and pairs, each its fixed-point value;
+// nothing, with nothing drawn, for any other line.
+std::optional<double> FontMeasure::DrawPlain(QPainter& painter, const QPointF& at, QStringView line) {
+    if (!ownFace_.isValid()) return std::nullopt;
     QList<quint32> glyphs;
     QList<QPointF> positions;
     glyphs.reserve(line.size());
@@ -551,14 +558,14 @@ bool FontMeasure::DrawPlain(QPainter& painter, const QPointF& at, QStringView li
     char16_t previous = 0;
     for (QChar c : line) {
         const char16_t code = c.unicode();
-        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return false;
+        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return std::nullopt;
         if (previous != 0) x += Kerning(previous, code);
         glyphs.push_back(AsciiGlyph(code));
         positions.push_back(QPointF(x, 0));
         x += AsciiAdvance(code);
         previous = code;
     }
-    if (glyphs.isEmpty()) return true;
+    if (glyphs.isEmpty()) return 0.0;
     QGlyphRun run;
     run.setRawFont(ownFace_);
     run.setGlyphIndexes(glyphs);
@@ -567,7 +574,7 @@ bool FontMeasure::DrawPlain(QPainter& painter, const QPointF& at, QStringView li
     run.setOverline(font_.overline());
     run.setStrikeOut(font_.strikeOut());
     painter.drawGlyphRun(at, run);
-    return true;
+    return x;
 }
 
 // Each run is drawn as its face draws: outlines as glyphs, a colour face's as a picture, and a

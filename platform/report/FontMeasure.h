@@ -27,6 +27,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QTextLayout>
@@ -91,8 +92,8 @@ public:
     // Draws a text on one line (no line breaks, no tabs) likewise.
     void Draw(QPainter& painter, const QPointF& at, const QString& line);
 
-    // The glyph runs of the emoji met among Latin text so far, each once: what a document drawn
-    // with this font may have to make pictures of.
+    // The glyph runs of the emoji met among Latin text so far, each once, in the order met: what
+    // a document laid out with this font has to make pictures of, page by page.
     std::vector<QGlyphRun> EmojiGlyphRuns() const;
 
     // The text with each tab replaced by the blanks up to the next stop of eight characters,
@@ -118,6 +119,7 @@ private:
         bool drawable = false;     // every glyph has a face
     };
     std::shared_ptr<const EmojiRun> EmojiRunOf(const QString& run, bool afterALetter);
+    void Met(const QString& key, const std::shared_ptr<const EmojiRun>& emoji);
     bool DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line, const std::vector<FaceRun>& runs);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
     void LayOut(QTextLayout& layout, double width);
@@ -139,8 +141,8 @@ private:
     double LettersAtLeast(QStringView text);
     double Kerning(char16_t first, char16_t second);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
-    void DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
-    bool DrawPlain(QPainter& painter, const QPointF& at, QStringView line);
+    double DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
+    std::optional<double> DrawPlain(QPainter& painter, const QPointF& at, QStringView line);
 
     QFont font_;
     QFontMetricsF metrics_;
@@ -155,7 +157,8 @@ private:
     std::vector<double> kerning_;   // of printable ASCII pairs, once shaped
     QHash<char32_t, int> faceOf_;
     QHash<QString, double> quickWidths_;
-    QHash<QString, std::shared_ptr<const EmojiRun>> emojiMet_;
+    std::vector<std::shared_ptr<const EmojiRun>> emojiMet_;   // in the order met
+    QSet<QString> emojiMetKeys_;
     QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
     struct LastDrawn {
         QString text;   // the whole laid-out text

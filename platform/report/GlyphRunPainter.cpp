@@ -14,7 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -37,7 +43,7 @@ struct KeptPicture {
     QImage image;
     QRectF box;   // from the first glyph's place
 };
-QHash<QString, KeptPicture> pictures;   // of colour runs
+QHash<QByteArray, KeptPicture> pictures;   // of colour runs
 constexpr qsizetype kMostPictures = 1024;
 struct KeptGlyph {
     QImage image;
@@ -134,24 +140,6 @@ void Keep(const QString& key, const KeptGlyph& kept) {
     glyphPictures.insert(key, kept);
 }
 
-KeptGlyph GlyphPicture(const QRawFont& face, std::size_t faceIndex, quint32 glyph, double scale) {
-    const QString glyphKey = GlyphKey(faceIndex, face, glyph);
-    const QString key = PictureKeyOf(glyphKey, scale);
-    {
-        const QMutexLocker lock(&guard);
-        const auto found = glyphPictures.constFind(key);
-        if (found != glyphPictures.cend()) return *found;
-    }
-    QImage image;
-    if (scale == 1) image = Decoded(face, glyph, scale);   // before its box: see above
-    const QRectF box = GlyphBoxAtFaceSize(glyphKey, face, glyph);
-    if (scale != 1) image = Decoded(face, glyph, scale);
-    const KeptGlyph kept = Placed(image, box, scale);
-    const QMutexLocker lock(&guard);
-    Keep(key, kept);
-    return kept;
-}
-
 // A glyph to make ahead, on a worker thread: Qt's faces belong to the thread that made them, so
 // a worker finds the same face (its family, style and header table) in a font of its own.
 struct FaceToFind {
@@ -162,8 +150,8 @@ struct FaceToFind {
 struct Ahead {
     std::size_t face;   // in the faces to find
     quint32 glyph;
-    QString glyphKey, key;
-    QImage image;
+    QString key;
+    QImage image;   // and its box at the face's size, once made
     QRectF box;
 };
 
@@ -177,18 +165,83 @@ QRawFont FindInThisThread(const FaceToFind& wanted) {
     return face;
 }
 
-// The worker's share: every `step`th glyph from `first`; its faces are gone when it ends.
-void MakeShare(const std::vector<FaceToFind>& faces, std::vector<Ahead>& glyphs, std::size_t first, std::size_t step,
-               double scale) {
-    std::map<std::size_t, QRawFont> found;
-    for (std::size_t i = first; i < glyphs.size(); i += step) {
-        Ahead& glyph = glyphs[i];
+}  // namespace
+
+// The glyphs to make, in the order the pages meet them; each worker takes the next one.
+struct PicturesAhead::Work {
+    double scale = 1;
+    std::vector<FaceToFind> faces;
+    std::vector<Ahead> glyphs;
+    QHash<QString, std::size_t> byKey;   // as it was when the workers started
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable made;
+    std::vector<bool> done;   // the mutex held
+};
+
+namespace {
+
+std::shared_ptr<PicturesAhead::Work> underWay;   // the guard held
+
+void MakeInTurn(PicturesAhead::Work& work) {
+    std::map<std::size_t, QRawFont> found;   // the worker's faces, gone when it ends
+    for (std::size_t i = work.next++; i < work.glyphs.size(); i = work.next++) {
+        Ahead& glyph = work.glyphs[i];
         auto face = found.find(glyph.face);
-        if (face == found.end()) face = found.emplace(glyph.face, FindInThisThread(faces[glyph.face])).first;
-        if (!face->second.isValid()) continue;
-        glyph.image = Decoded(face->second, glyph.glyph, scale);
-        glyph.box = face->second.boundingRect(glyph.glyph);
+        if (face == found.end()) face = found.emplace(glyph.face, FindInThisThread(work.faces[glyph.face])).first;
+        if (face->second.isValid()) {
+            glyph.image = Decoded(face->second, glyph.glyph, work.scale);
+            glyph.box = face->second.boundingRect(glyph.glyph);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(work.mutex);
+            work.done[i] = true;
+        }
+        work.made.notify_all();
     }
+}
+
+// The glyph's picture from the workers, when it is theirs to make: waited for if need be.
+std::optional<KeptGlyph> FromAhead(const QString& key) {
+    std::shared_ptr<PicturesAhead::Work> work;
+    {
+        const QMutexLocker lock(&guard);
+        work = underWay;
+    }
+    if (!work) return std::nullopt;
+    const auto found = work->byKey.constFind(key);
+    if (found == work->byKey.cend()) return std::nullopt;
+    const std::size_t i = *found;
+    {
+        std::unique_lock<std::mutex> lock(work->mutex);
+        work->made.wait(lock, [&] { return bool(work->done[i]); });
+    }
+    const Ahead& glyph = work->glyphs[i];
+    if (glyph.image.isNull()) return std::nullopt;   // the worker did not find the face
+    return Placed(glyph.image, glyph.box, work->scale);
+}
+
+KeptGlyph GlyphPicture(const QRawFont& face, std::size_t faceIndex, quint32 glyph, double scale) {
+    const QString glyphKey = GlyphKey(faceIndex, face, glyph);
+    const QString key = PictureKeyOf(glyphKey, scale);
+    {
+        const QMutexLocker lock(&guard);
+        const auto found = glyphPictures.constFind(key);
+        if (found != glyphPictures.cend()) return *found;
+    }
+    if (const std::optional<KeptGlyph> ahead = FromAhead(key)) {
+        const QMutexLocker lock(&guard);
+        Keep(key, *ahead);
+        return *ahead;
+    }
+    QImage image;
+    if (scale == 1) image = Decoded(face, glyph, scale);   // before its box: see above
+    const QRectF box = GlyphBoxAtFaceSize(glyphKey, face, glyph);
+    if (scale != 1) image = Decoded(face, glyph, scale);
+    const KeptGlyph kept = Placed(image, box, scale);
+    const QMutexLocker lock(&guard);
+    Keep(key, kept);
+    return kept;
 }
 
 // The run on a picture painter that scales alike both ways: a bitmap face's glyphs placed as the
@@ -227,19 +280,22 @@ void DrawGlyphs(QPainter& on, const QGlyphRun& run) {
 
 // The same run met again (an emoji on every row) is drawn once: its picture is kept with its box
 // from the first glyph's place, by face, glyphs, their places from the first, scale and colour.
-QString PictureKey(const QGlyphRun& run, double scale, const QColor& pen) {
-    QString key;
+QByteArray PictureKey(const QGlyphRun& run, double scale, const QColor& pen) {
+    const auto add = [](QByteArray& key, auto value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    QByteArray key;
     {
         const QMutexLocker lock(&guard);
-        key = QString::number(IndexOf(run.rawFont()));
+        add(key, IndexOf(run.rawFont()));
     }
-    key += QLatin1Char(' ') + QString::number(scale, 'g', 6) + QLatin1Char(' ') + QString::number(pen.rgba(), 16);
+    add(key, scale);
+    add(key, pen.rgba());
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g) {
         const QPointF at = (positions[g] - positions.front()) * 64;
-        key += QLatin1Char(' ') + QString::number(glyphs[g]) + QLatin1Char('@') + QString::number(std::lround(at.x())) +
-               QLatin1Char(',') + QString::number(std::lround(at.y()));
+        add(key, glyphs[g]);
+        add(key, std::lround(at.x()));
+        add(key, std::lround(at.y()));
     }
     return key;
 }
@@ -270,7 +326,7 @@ void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origi
     // At most the layout's resolution: a colour face's bitmaps hold no more, and Qt does not
     // scale them up.
     const double scale = PictureScale(painter, 1.0);
-    const QString key = PictureKey(run, scale, painter.pen().color());
+    const QByteArray key = PictureKey(run, scale, painter.pen().color());
     const QPointF first = run.positions().front();
     KeptPicture kept;
     {
@@ -304,50 +360,60 @@ void DrawBoxes(QPainter& painter, const QTextLine& line, const QGlyphRun& run, c
     painter.restore();
 }
 
-std::size_t MakeReady(const std::vector<QGlyphRun>& runs, const QPainter& painter) {
-    const double scale = PictureScale(painter, 1.0);
-    std::vector<FaceToFind> faces;
-    std::map<std::size_t, std::size_t> faceOf;   // known face to face to find
-    std::vector<Ahead> glyphs;
+PicturesAhead::PicturesAhead(const std::vector<QGlyphRun>& runs, const QPainter& painter)
+    : work_(std::make_shared<Work>()) {
+    Work& work = *work_;
+    work.scale = PictureScale(painter, 1.0);
     {
         const QMutexLocker lock(&guard);
-        QSet<QString> wanted;
+        std::map<std::size_t, std::size_t> faceOf;   // known face to face to find
         const qsizetype room = kMostPictures - glyphPictures.size();
         for (const QGlyphRun& run : runs) {
             const QRawFont face = run.rawFont();
             const std::size_t index = IndexOf(face);
             if (!known[index].bitmaps) continue;
             for (const quint32 glyph : run.glyphIndexes()) {
-                const QString glyphKey = GlyphKey(index, face, glyph), key = PictureKeyOf(glyphKey, scale);
-                if (glyphPictures.contains(key) || wanted.contains(key) || wanted.size() >= room) continue;
-                wanted.insert(key);
+                const QString glyphKey = GlyphKey(index, face, glyph), key = PictureKeyOf(glyphKey, work.scale);
+                if (glyphPictures.contains(key) || work.byKey.contains(key) || work.byKey.size() >= room) continue;
                 if (!faceOf.count(index)) {
-                    faceOf[index] = faces.size();
-                    faces.push_back({face.familyName(), face.styleName(), face.pixelSize(), known[index].head});
+                    faceOf[index] = work.faces.size();
+                    work.faces.push_back({face.familyName(), face.styleName(), face.pixelSize(), known[index].head});
                 }
-                glyphs.push_back({faceOf[index], glyph, glyphKey, key, {}, {}});
+                work.byKey.insert(key, work.glyphs.size());
+                work.glyphs.push_back({faceOf[index], glyph, key, {}, {}});
             }
         }
     }
-    // A worker costs a few milliseconds to find its faces: a few glyphs are made where drawn.
+    work.done.assign(work.glyphs.size(), false);
+    // A worker costs a millisecond or two to find its faces: a few glyphs are made where drawn.
     constexpr std::size_t kGlyphsPerWorker = 16;
     const std::size_t workers = std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()),
-                                                      glyphs.size() / kGlyphsPerWorker);
-    if (workers < 2) return 0;
-    std::vector<std::thread> threads;
-    for (std::size_t w = 0; w < workers; ++w)
-        threads.emplace_back([&, w] { MakeShare(faces, glyphs, w, workers, scale); });
-    for (std::thread& thread : threads) thread.join();
-    const QMutexLocker lock(&guard);
-    std::size_t made = 0;
-    for (const Ahead& glyph : glyphs) {
-        if (glyph.image.isNull()) continue;
-        if (!glyphBoxes.contains(glyph.glyphKey) && glyphBoxes.size() < kMostPictures) glyphBoxes.insert(glyph.glyphKey, glyph.box);
-        Keep(glyph.key, Placed(glyph.image, glyph.box, scale));
-        ++made;
+                                                      work.glyphs.size() / kGlyphsPerWorker);
+    for (std::size_t w = 0; w < workers && workers >= 2; ++w) {
+        try {
+            threads_.emplace_back([work = work_] { MakeInTurn(*work); });
+        } catch (const std::system_error&) {
+            break;   // the threads started make them all
+        }
     }
-    return made;
+    if (threads_.empty()) {
+        work.glyphs.clear();
+        work.byKey.clear();
+        return;
+    }
+    const QMutexLocker lock(&guard);
+    underWay = work_;
 }
+
+PicturesAhead::~PicturesAhead() {
+    for (std::thread& thread : threads_) thread.join();
+    const QMutexLocker lock(&guard);
+    if (underWay == work_) underWay.reset();
+    for (const Ahead& glyph : work_->glyphs)
+        if (!glyph.image.isNull() && !glyphPictures.contains(glyph.key)) Keep(glyph.key, Placed(glyph.image, glyph.box, work_->scale));
+}
+
+std::size_t PicturesAhead::Glyphs() const { return work_->glyphs.size(); }
 
 FaceKind KindOf(const QRawFont& face) {
     if (!face.isValid()) return FaceKind::None;

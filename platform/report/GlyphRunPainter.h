@@ -6,6 +6,8 @@
 // made on the very runs drawn, whatever put them in the line.
 
 #include <cstddef>
+#include <memory>
+#include <thread>
 #include <vector>
 
 class QGlyphRun;
@@ -26,10 +28,26 @@ FaceKind KindOf(const QRawFont& face);
 void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin);
 
 // The pictures of the runs' colour bitmap glyphs, as DrawAsPicture makes them for this painter,
-// made on all cores before a document's pages are drawn: a colour face decodes each glyph's
-// bitmap anew, and a page of different emoji would wait for one after the other. Answers how
-// many it made; a few are left to be made where drawn.
-std::size_t MakeReady(const std::vector<QGlyphRun>& runs, const QPainter& painter);
+// made on all cores while a document's pages are drawn: a colour face decodes each glyph's
+// bitmap anew, and a page of different emoji would wait for one after the other. The runs come
+// in the order the pages meet them; a picture wanted before it is made is waited for. What is
+// made is kept as any picture; the workers are done when this is gone.
+class PicturesAhead {
+public:
+    PicturesAhead(const std::vector<QGlyphRun>& runs, const QPainter& painter);
+    ~PicturesAhead();
+    PicturesAhead(const PicturesAhead&) = delete;
+    PicturesAhead& operator=(const PicturesAhead&) = delete;
+
+    // How many glyphs went to the workers: none where a few are made faster where drawn.
+    std::size_t Glyphs() const;
+
+    struct Work;
+
+private:
+    std::shared_ptr<Work> work_;
+    std::vector<std::thread> threads_;
+};
 
 // A run of the line without a face (characters that no installed face has) as the hollow boxes
 // Qt draws on the screen: on paper as a picture of them, where a PDF writer would fill them.

@@ -10,7 +10,6 @@
 #include <numeric>
 
 #include "platform/report/FontMeasure.h"
-#include "platform/report/GlyphRunPainter.h"
 #include "platform/report/ReportReader.h"
 
 namespace {
@@ -565,7 +564,7 @@ void ReportLayout::DrawPageOn(QPaintDevice& device, QPainter& painter, int page)
     painter.restore();
 }
 
-void ReportLayout::MakeEmojiReady(QPaintDevice& device, QPainter& painter) const {
+std::unique_ptr<glyph_runs::PicturesAhead> ReportLayout::MakeEmojiReady(QPaintDevice& device, QPainter& painter) const {
     std::vector<QGlyphRun> runs;
     for (const FontMeasure& font : fonts_->roles) {
         const std::vector<QGlyphRun> met = font.EmojiGlyphRuns();
@@ -573,8 +572,9 @@ void ReportLayout::MakeEmojiReady(QPaintDevice& device, QPainter& painter) const
     }
     painter.save();
     ScaleTo(device, painter);
-    glyph_runs::MakeReady(runs, painter);
+    auto ahead = std::make_unique<glyph_runs::PicturesAhead>(runs, painter);
     painter.restore();
+    return ahead;
 }
 
 void ReportLayout::ScaleTo(QPaintDevice& device, QPainter& painter) {

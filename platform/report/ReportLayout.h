@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/report/FontMeasure.h"
+#include "platform/report/GlyphRunPainter.h"
 #include "platform/report/ReportBands.h"
 
 class QPainter;
@@ -48,9 +49,9 @@ public:
     void DrawPage(QPainter& painter, int page, const QRectF& exposed = QRectF()) const;
     // The same onto a paged device whose painter has its origin there: scaled to its resolution.
     void DrawPageOn(QPaintDevice& device, QPainter& painter, int page) const;
-    // Before its pages are drawn onto such a device: the pictures of the emoji its texts hold
-    // made ready at once, on all cores.
-    void MakeEmojiReady(QPaintDevice& device, QPainter& painter) const;
+    // While its pages are drawn onto such a device: the pictures of the emoji its texts hold made
+    // on all cores, until what this answers is gone.
+    std::unique_ptr<glyph_runs::PicturesAhead> MakeEmojiReady(QPaintDevice& device, QPainter& painter) const;
 
     // A text a page shows whole: in which font, the box its first line starts at the top left of
     // (layout units from the printable area's top left) and the width its lines were broken at.

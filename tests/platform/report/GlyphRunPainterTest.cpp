@@ -1,7 +1,8 @@
 // The pictures that carry colour emoji onto paper, as a PDF writer or a printer receives them: a
 // device that keeps every image drawn on it stands for the paper. Each picture must be what Qt's
 // own glyph cache draws for the same glyphs at the same scale, pixel for pixel, whether it was
-// made where drawn or ahead of the pages on other threads.
+// made where drawn or ahead of the pages on other threads, and stand where Qt's layout of its
+// line puts it.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,14 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/report/FontMeasure.h"
 #include "platform/report/GlyphRunPainter.h"
 
 namespace {
@@ -56,6 +61,8 @@ private:
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState&) override {}
+        void drawPath(const QPainterPath&) override {}   // the text between the emoji
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawPixmap(const QRectF& where, const QPixmap& pixmap, const QRectF&) override {
             drawn.push_back({where, pixmap.toImage()});
         }
@@ -114,8 +121,10 @@ void ExpectQtsPictures(const std::vector<QGlyphRun>& runs, double scale, bool ah
     QPainter painter(&paper);
     painter.scale(scale, scale);
     painter.setPen(Qt::black);
+    std::unique_ptr<glyph_runs::PicturesAhead> madeAhead;
     if (ahead) {
-        EXPECT_GT(glyph_runs::MakeReady(runs, painter), runs.size() / 2) << what << ": nothing was made ahead";
+        madeAhead = std::make_unique<glyph_runs::PicturesAhead>(runs, painter);
+        EXPECT_GT(madeAhead->Glyphs(), runs.size() / 2) << what << ": nothing went to the workers";
     }
     const QPointF origin(1000.5, 2000.25);
     int checked = 0;
@@ -167,5 +176,65 @@ TEST_P(GlyphRunPainterTest, APictureMadeAheadOnOtherThreadsIsWhatQtsGlyphCacheDr
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GlyphRunPainterTest, ::testing::Values(95, 62));
+
+// Latin words with emoji between them, as an ingredient's name or a note holds them.
+QString RandomLine(std::mt19937& random) {
+    static const char* const pool[] = {"Ingredient", "12", "oats", "(fine)", "[dry]", "AVA", "Wave", "To", "L'Y",
+                                       "🍎", "🥕", "🐀", "❤️", "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "1️⃣"};
+    std::uniform_int_distribution<int> words(2, 9), pick(0, static_cast<int>(std::size(pool)) - 1), blanks(0, 2);
+    QString line;
+    for (int w = words(random); w > 0; --w) {
+        line += QString::fromUtf8(pool[pick(random)]);
+        if (w > 1) line += QString(blanks(random), QLatin1Char(' '));
+    }
+    return line;
+}
+
+// Each emoji of a line drawn on paper stands where Qt's own layout of the whole line puts it:
+// the Latin text before it is measured as drawn, to the shaper's fixed point.
+TEST(FontMeasurePaperTest, AnEmojiAmongLatinWordsStandsWhereQtsLayoutOfTheLinePutsIt) {
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(28346);
+    device.setDotsPerMeterY(28346);
+    std::mt19937 random(2718);
+    int placed = 0;
+    for (const int pixels : {95, 62, 83}) {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(pixels);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        FontMeasure measure(font, &device);
+        for (int i = 0; i < 150; ++i) {
+            const QString line = RandomLine(random);
+            QTextLayout qt(line, measure.Font(), &device);
+            qt.beginLayout();
+            QTextLine qtLine = qt.createLine();
+            qtLine.setLineWidth(FontMeasure::kUnboundedWidth);
+            qt.endLayout();
+            std::vector<QPointF> expected;   // each colour run's box: its leftmost glyph, its face's ascent above the baseline
+            for (const QGlyphRun& run : qtLine.glyphRuns()) {
+                if (glyph_runs::KindOf(run.rawFont()) != glyph_runs::FaceKind::Pictures) continue;
+                double left = run.positions().front().x();
+                for (const QPointF& at : run.positions()) left = std::min(left, at.x());
+                expected.emplace_back(left, run.positions().front().y() - qtLine.ascent() - run.rawFont().ascent());
+            }
+            std::sort(expected.begin(), expected.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+            ImagePaper paper;
+            QPainter painter(&paper);
+            painter.scale(600.0 / 720.0, 600.0 / 720.0);
+            const QPointF at(100, 500);
+            measure.Draw(painter, at, measure.Lay(line, FontMeasure::kUnboundedWidth), 0);
+            std::vector<QPointF> drawn;
+            for (const ImagePaper::Drawn& image : paper.DrawnImages()) drawn.push_back(image.where.topLeft() - at);
+            std::sort(drawn.begin(), drawn.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+            ASSERT_EQ(drawn.size(), expected.size()) << line.toStdString();
+            for (std::size_t e = 0; e < expected.size(); ++e) {
+                EXPECT_DOUBLE_EQ(drawn[e].x(), expected[e].x()) << line.toStdString() << ", emoji " << e << " at " << pixels;
+                EXPECT_DOUBLE_EQ(drawn[e].y(), expected[e].y()) << line.toStdString() << ", emoji " << e << " at " << pixels;
+                ++placed;
+            }
+        }
+    }
+    EXPECT_GT(placed, 600);
+}
 
 }  // namespace
