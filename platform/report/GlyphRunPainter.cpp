@@ -98,8 +98,7 @@ void Place(QPainter& painter, const QRectF& box, double scale, const QImage& pic
 }
 
 // A colour bitmap glyph as the painter's glyph cache draws it, decoded once per scale. Its box
-// at the face's size is kept apart: the face's engine keeps a glyph decoded at that size, so the
-// box is read from there, and a later scale reuses it.
+// at the face's size is kept apart for a later scale: the face decodes the bitmap to tell it.
 QString GlyphKey(std::size_t faceIndex, const QRawFont& face, quint32 glyph) {
     return QString::number(faceIndex) + QLatin1Char(' ') + QString::number(face.pixelSize(), 'g', 6) + QLatin1Char(' ') +
            QString::number(glyph);
@@ -234,11 +233,7 @@ KeptGlyph GlyphPicture(const QRawFont& face, std::size_t faceIndex, quint32 glyp
         Keep(key, *ahead);
         return *ahead;
     }
-    QImage image;
-    if (scale == 1) image = Decoded(face, glyph, scale);   // before its box: see above
-    const QRectF box = GlyphBoxAtFaceSize(glyphKey, face, glyph);
-    if (scale != 1) image = Decoded(face, glyph, scale);
-    const KeptGlyph kept = Placed(image, box, scale);
+    const KeptGlyph kept = Placed(Decoded(face, glyph, scale), GlyphBoxAtFaceSize(glyphKey, face, glyph), scale);
     const QMutexLocker lock(&guard);
     Keep(key, kept);
     return kept;
