@@ -23,14 +23,16 @@ jobs=${KVO_TSAN_JOBS:-6}
 parallel=${KVO_TSAN_TESTS:-4}
 # Every suite in which some test starts a thread (found by logging pthread_create over the whole
 # plain suite): our workers (WThread under the wait window: import, export, clearing, download,
-# upload; std::thread in tests), the import child's (killed_import, long_line), the file dialog's
-# model threads (platform_forms) and Qt's own painting pool, which draws any large window.
+# upload; std::thread in tests; the report's emoji pictures for paper), the import child's
+# (killed_import, long_line), the file dialog's model threads (platform_forms) and Qt's own
+# painting pool, which draws any large window.
 suites=(test_catalogue_ingredients test_catalogue_ingredients_main test_catalogue_main
         test_catalogue_meals test_catalogue_meals_main test_catalogue_menu_items
         test_catalogue_menu_items_main test_catalogue_people test_database_errors test_dialogs_lists
         test_dialogs_notes test_exchange_clear test_exchange_download test_exchange_killed_import
         test_exchange_long_line test_exchange_main test_exchange_transfer test_exchange_upload
-        test_form_sizes test_platform_forms test_platform_report_pages test_resources_report_pages
+        test_form_sizes test_platform_forms test_platform_report_glyph_pictures test_platform_report_pages
+        test_resources_report_pages
         test_shell_dialogs test_shell_wait test_startup test_trips_editor test_trips_editor_main
         test_trips_reports test_trips_stops test_trips_wizard_main)
 flags="-fsanitize=thread -fno-omit-frame-pointer"
