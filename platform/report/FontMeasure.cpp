@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/report/ColourFaceTables.h"
 #include "platform/report/GlyphRunPainter.h"
 #include "platform/report/ParagraphLines.h"
 
@@ -231,18 +232,36 @@ std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringVie
 }
 
 // An emoji run as Qt lays it out after a Latin letter (or alone), kept for the process: its
-// width and faces' extent, and its glyphs from its start on the baseline.
+// width and faces' extent, and its glyphs from its start on the baseline. A lone emoji that Qt
+// took from a colour bitmap face is the model for the others alike in that font (see LoneAlike).
 std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QString& run, bool afterALetter) {
     static QMutex guard;
     static QHash<QString, std::shared_ptr<const EmojiRun>> known;
-    const QString key = fontKey_ + (afterALetter ? QLatin1Char('a') : QLatin1Char(' ')) + run;
+    static QHash<QString, LoneEmojiModel> models;   // by font and what is around the run
+    const QString around = fontKey_ + (afterALetter ? QLatin1Char('a') : QLatin1Char(' '));
+    const QString key = around + run;
+    LoneEmojiModel model;
     {
         const QMutexLocker lock(&guard);
         if (const auto found = known.constFind(key); found != known.cend()) {
             Met(key, *found);
             return *found;
         }
+        model = models.value(around);
     }
+    std::shared_ptr<const EmojiRun> emoji = LoneAlike(run, model);
+    const bool laidOutByQt = !emoji;
+    if (laidOutByQt) emoji = LaidOutByQt(run, afterALetter);
+    Met(key, emoji);
+    const QMutexLocker lock(&guard);
+    if (known.size() >= kMostLines) known.clear();
+    known.insert(key, emoji);
+    if (laidOutByQt && !models.contains(around))
+        if (std::optional<LoneEmojiModel> made = ModelOf(run, emoji)) models.insert(around, *made);
+    return emoji;
+}
+
+std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LaidOutByQt(const QString& run, bool afterALetter) {
     // A letter after the run too: the layout asks the last glyph of the line how far its ink
     // reaches, and a colour face decodes its bitmap again to tell.
     const QString letter = afterALetter ? QStringLiteral("a") : QString();
@@ -261,11 +280,50 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QStri
         emoji->drawable = emoji->drawable && glyph_runs::KindOf(glyphs.rawFont()) != glyph_runs::FaceKind::None;
         emoji->glyphs.push_back(glyphs);
     }
-    Met(key, emoji);
-    const QMutexLocker lock(&guard);
-    if (known.size() >= kMostLines) known.clear();
-    known.insert(key, emoji);
     return emoji;
+}
+
+namespace {
+
+// The run's one code point where it is a lone emoji of no sequence.
+std::optional<char32_t> LoneCodePoint(const QString& run) {
+    const QList<uint> codes = run.toUcs4();
+    if (codes.size() != 1 || JoinsASequence(codes.front())) return std::nullopt;
+    return codes.front();
+}
+
+}  // namespace
+
+// The lone emoji that Qt laid out from a colour bitmap face whose tables tell its glyph's metrics.
+std::optional<FontMeasure::LoneEmojiModel> FontMeasure::ModelOf(const QString& run,
+                                                                const std::shared_ptr<const EmojiRun>& emoji) {
+    if (!LoneCodePoint(run) || emoji->glyphs.size() != 1 || emoji->glyphs.front().glyphIndexes().size() != 1)
+        return std::nullopt;
+    const QRawFont face = emoji->glyphs.front().rawFont();
+    const quint32 glyph = emoji->glyphs.front().glyphIndexes().front();
+    if (glyph_runs::KindOf(face) != glyph_runs::FaceKind::Pictures || face.glyphIndexesForString(run) != QList<quint32>{glyph})
+        return std::nullopt;
+    const std::shared_ptr<const ColourFaceTables> tables = ColourFaceTables::Of(face);
+    const std::optional<QByteArray> metrics = tables ? tables->LoneGlyphMetrics(glyph) : std::nullopt;
+    if (!metrics) return std::nullopt;
+    return LoneEmojiModel{emoji, tables, *metrics};
+}
+
+// A lone emoji laid out as the model was, without asking Qt, where that is what Qt would give:
+// only the model's face has the character, so Qt's fallback takes it from there as it took the
+// model's; shaped alone its glyph stays its own; and the tables give it the model's metrics, from
+// which alone Qt's engine takes its advance. The line's extent is that of the same two faces.
+std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LoneAlike(const QString& run, const LoneEmojiModel& model) {
+    const std::optional<char32_t> code = LoneCodePoint(run);
+    if (!model.emoji || !code) return nullptr;
+    const QRawFont face = model.emoji->glyphs.front().rawFont();
+    const QList<quint32> glyph = face.glyphIndexesForString(run);
+    if (glyph.size() != 1 || glyph.front() == 0 || ColourFaceTables::OtherFamilyHas(*code, face.familyName()) ||
+        model.tables->LoneGlyphMetrics(glyph.front()) != model.metrics)
+        return nullptr;
+    auto alike = std::make_shared<EmojiRun>(*model.emoji);
+    alike->glyphs.front().setGlyphIndexes(glyph);
+    return alike;
 }
 
 void FontMeasure::Met(const QString& key, const std::shared_ptr<const EmojiRun>& emoji) {

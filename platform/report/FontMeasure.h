@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+class ColourFaceTables;
 class QPainter;
 class QPaintDevice;
 class QPointF;
@@ -119,6 +120,14 @@ private:
         bool drawable = false;     // every glyph has a face
     };
     std::shared_ptr<const EmojiRun> EmojiRunOf(const QString& run, bool afterALetter);
+    std::shared_ptr<const EmojiRun> LaidOutByQt(const QString& run, bool afterALetter);
+    struct LoneEmojiModel {
+        std::shared_ptr<const EmojiRun> emoji;
+        std::shared_ptr<const ColourFaceTables> tables;
+        QByteArray metrics;   // of its glyph, as the tables hold them
+    };
+    static std::optional<LoneEmojiModel> ModelOf(const QString& run, const std::shared_ptr<const EmojiRun>& emoji);
+    static std::shared_ptr<const EmojiRun> LoneAlike(const QString& run, const LoneEmojiModel& model);
     void Met(const QString& key, const std::shared_ptr<const EmojiRun>& emoji);
     bool DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line, const std::vector<FaceRun>& runs);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
