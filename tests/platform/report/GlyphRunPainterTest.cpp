@@ -237,4 +237,72 @@ TEST(FontMeasurePaperTest, AnEmojiAmongLatinWordsStandsWhereQtsLayoutOfTheLinePu
     EXPECT_GT(placed, 600);
 }
 
+// Every lone emoji of the colour face, in a line of Latin words and in one without, in two
+// faces (the layout takes most from the colour face's tables, without Qt, after the first;
+// where another face has it, Qt takes it from there): drawn on paper, each is
+// Qt's picture of the glyph that Qt's layout of the whole line gives, where that layout puts
+// it, and the apple after it stands where Qt puts it; the line is as tall as Qt's.
+TEST(FontMeasurePaperTest, EveryLoneEmojiIsLaidOutAndDrawnAsQtsLayoutOfItsLine) {
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(28346);
+    device.setDotsPerMeterY(28346);
+    const double scale = 600.0 / 720.0;
+    int checked = 0;
+    // The serif face lacks the emoticons that the sans face has: Qt takes them from there.
+    for (const auto& [family, pixels] : {std::pair<QString, int>{QGuiApplication::font().family(), 95}, {"DejaVu Serif", 62}}) {
+        QFont font(family);
+        font.setPixelSize(pixels);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        FontMeasure measure(font, &device);
+        const QRawFont colour = EmojiRuns(QString::fromUtf8("🍎"), pixels).front().rawFont();
+        for (char32_t code = 0x1F000; code <= 0x1FAFF; ++code) {
+            if (!colour.supportsCharacter(code)) continue;
+            const QString emoji = QString::fromUcs4(&code, 1);
+            for (const QString& line : {QStringLiteral("Apple ") + emoji + QStringLiteral(" fine 🍎"),
+                                        emoji + QStringLiteral(" 12 🍎")}) {
+                const std::string what = line.toStdString() + " at " + std::to_string(pixels);
+                QTextLayout qt(line, measure.Font(), &device);
+                qt.beginLayout();
+                QTextLine qtLine = qt.createLine();
+                qtLine.setLineWidth(FontMeasure::kUnboundedWidth);
+                qt.endLayout();
+                std::vector<QGlyphRun> expected;
+                for (const QGlyphRun& run : qtLine.glyphRuns())
+                    if (glyph_runs::KindOf(run.rawFont()) == glyph_runs::FaceKind::Pictures) expected.push_back(run);
+                std::sort(expected.begin(), expected.end(), [](const QGlyphRun& a, const QGlyphRun& b) {
+                    return a.positions().front().x() < b.positions().front().x();
+                });
+                const LaidText laid = measure.Lay(line, FontMeasure::kUnboundedWidth);
+                ASSERT_EQ(laid.lines.size(), 1u) << what;
+                EXPECT_DOUBLE_EQ(laid.lines.front().ascent, std::max(measure.Ascent(), qtLine.ascent())) << what;
+                ImagePaper paper;
+                QPainter painter(&paper);
+                painter.scale(scale, scale);
+                const QPointF at(100, 500);
+                measure.Draw(painter, at, laid, 0);
+                std::vector<ImagePaper::Drawn> drawn = paper.DrawnImages();
+                std::sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.where.x() < b.where.x(); });
+                // Where a text face has the emoji, Qt draws it as text, not as a picture.
+                ASSERT_EQ(drawn.size(), expected.size()) << what;
+                for (std::size_t e = 0; e < expected.size(); ++e) {
+                    const QPointF where = drawn[e].where.topLeft() - at;
+                    double left = expected[e].positions().front().x();
+                    for (const QPointF& p : expected[e].positions()) left = std::min(left, p.x());
+                    EXPECT_DOUBLE_EQ(where.x(), left) << what << ", emoji " << e;
+                    EXPECT_DOUBLE_EQ(where.y(), expected[e].positions().front().y() - qtLine.ascent() -
+                                                    expected[e].rawFont().ascent())
+                        << what << ", emoji " << e;
+                }
+                if (expected.size() != 2) continue;
+                const QImage qts = QtsPicture(expected.front(), drawn.front().image.size(),
+                                              drawn.front().where.topLeft() - at + QPointF(0, qtLine.ascent()), scale);
+                EXPECT_TRUE(drawn.front().image.convertToFormat(QImage::Format_ARGB32_Premultiplied) == qts)
+                    << what << ": not Qt's picture of its glyph";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 2000);
+}
+
 }  // namespace
