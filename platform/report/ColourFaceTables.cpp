@@ -119,7 +119,7 @@ std::optional<QByteArray> ColourFaceTables::LoneGlyphMetrics(quint32 glyph) cons
 }
 
 // The glyph's record in the strike: index formats 1 and 3 (offsets), image formats 17 and 18
-// (small or big metrics before the PNG).
+// (small or big metrics before the PNG), and its picture's size.
 std::optional<QByteArray> ColourFaceTables::StrikeMetrics(quint32 glyph) const {
     Reader r{bytes_};
     const qsizetype strike = cblc_.offset + 8;
@@ -144,9 +144,14 @@ std::optional<QByteArray> ColourFaceTables::StrikeMetrics(quint32 glyph) const {
         }
         const int metrics = imageFormat == 17 ? 5 : imageFormat == 18 ? 8 : 0;
         const qsizetype record = images + from;
-        if (!r.ok || metrics == 0 || to - from < metrics + 4 || record + (to - from) > cbdt_.offset + cbdt_.length)
+        // After the metrics, the PNG's length, signature and header chunk: its width and height
+        // are what FreeType gives the bitmap.
+        const qsizetype png = record + metrics + 4, size = png + 16;
+        if (!r.ok || metrics == 0 || to - from < metrics + 4 + 24 || record + (to - from) > cbdt_.offset + cbdt_.length ||
+            QByteArrayView(bytes_).sliced(png + 12, 4) != "IHDR")
             return std::nullopt;
-        return QByteArray(bytes_.constData() + subtable + 2, 2) + QByteArray(bytes_.constData() + record, metrics);
+        return QByteArray(bytes_.constData() + subtable + 2, 2) + QByteArray(bytes_.constData() + record, metrics) +
+               QByteArray(bytes_.constData() + size, 8);
     }
     return std::nullopt;
 }

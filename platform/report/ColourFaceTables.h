@@ -28,7 +28,8 @@ public:
     static std::shared_ptr<const ColourFaceTables> Of(const QRawFont& face);
 
     // The glyph's metrics as the tables hold them (its record's format and metrics in the strike,
-    // its horizontal metrics), where shaping it alone leaves it as it is; else nothing.
+    // its picture's width and height, its horizontal metrics), where shaping it alone leaves it
+    // as it is; else nothing.
     std::optional<QByteArray> LoneGlyphMetrics(quint32 glyph) const;
 
     // Whether an installed face of a family other than this one has the character.

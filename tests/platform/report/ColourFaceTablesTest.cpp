@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QtEndian>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRawFont>
@@ -50,9 +51,12 @@ TEST(ColourFaceTablesTest, EveryGlyphsMetricsAreThoseOfThePictureQtDecodesForIt)
     for (quint32 glyph = 0; glyph < 5000; ++glyph) {
         const std::optional<QByteArray> metrics = tables->LoneGlyphMetrics(glyph);
         if (!metrics) continue;
-        ASSERT_EQ(metrics->size(), 2 + 5 + 4) << "glyph " << glyph;   // image format 17, small metrics, hmtx
+        // Image format 17, small metrics, the PNG's width and height, hmtx.
+        ASSERT_EQ(metrics->size(), 2 + 5 + 8 + 4) << "glyph " << glyph;
         // The picture is the strike's bitmap scaled as its advance is.
         const int height = quint8(metrics->at(2)), width = quint8(metrics->at(3)), advance = quint8(metrics->at(6));
+        EXPECT_EQ(qFromBigEndian<quint32>(metrics->constData() + 7), width) << "glyph " << glyph;
+        EXPECT_EQ(qFromBigEndian<quint32>(metrics->constData() + 11), height) << "glyph " << glyph;
         const double scale = strike.advancesForGlyphIndexes({glyph}).front().x() / advance;
         const QSize picture = strike.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing).size();
         EXPECT_NEAR(picture.width(), width * scale, 1) << "glyph " << glyph;
@@ -164,7 +168,7 @@ TEST(ColourFaceTablesTest, BytesCutShortOrSpoiltAreNeverReadPastTheirEndNorGiveA
             spoilt[at] = char(random());
         }
         for (const std::optional<QByteArray>& answer : AnswersOf(spoilt))
-            if (answer) EXPECT_TRUE(answer->size() == 2 + 5 + 4 || answer->size() == 2 + 8 + 4);
+            if (answer) EXPECT_TRUE(answer->size() == 2 + 5 + 8 + 4 || answer->size() == 2 + 8 + 8 + 4);
     }
 }
 
