@@ -17,8 +17,9 @@
 // Most cells are one line narrower than their column: such a text is measured in one go where
 // the font's own face draws it whole (a plain Latin text first by the sum of its characters'
 // advances and the kerning of each pair), Latin text with emoji by its runs of one face, each
-// shaped alone as Qt shapes it, else by its layout on one line, and, when it is clearly
-// narrower, taken as one line; what it is drawn with is the same layout as any other.
+// shaped alone as Qt shapes it (a lone emoji like one Qt has laid out from a colour bitmap face,
+// by that face's tables: see ColourFaceTables.h), else by its layout on one line, and, when it
+// is clearly narrower, taken as one line; what it is drawn with is the same layout as any other.
 //
 // A tab is laid out as the blanks that reach the next stop of eight characters.
 
