@@ -112,6 +112,11 @@ ColourFaceTables::Table ColourFaceTables::Find(const char* tag) const {
 
 std::optional<QByteArray> ColourFaceTables::LoneGlyphMetrics(quint32 glyph) const {
     if (directory_ < 0 || !StaysAlone(glyph)) return std::nullopt;
+    return GlyphMetrics(glyph);
+}
+
+std::optional<QByteArray> ColourFaceTables::GlyphMetrics(quint32 glyph) const {
+    if (directory_ < 0) return std::nullopt;
     const std::optional<QByteArray> strike = StrikeMetrics(glyph);
     const QByteArray horizontal = HorizontalMetrics(glyph);
     if (!strike || horizontal.isEmpty()) return std::nullopt;

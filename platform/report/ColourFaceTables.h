@@ -27,9 +27,11 @@ public:
     // its family and its "head" table), kept for the process; nothing where no file matches.
     static std::shared_ptr<const ColourFaceTables> Of(const QRawFont& face);
 
-    // The glyph's metrics as the tables hold them (its record's format and metrics in the strike,
-    // its picture's width and height, its horizontal metrics), where shaping it alone leaves it
-    // as it is; else nothing.
+    // The glyph's metrics as the tables hold them: its record's format and metrics in the strike,
+    // its picture's width and height, its horizontal metrics. Two glyphs of equal metrics have
+    // equal advances and boxes in Qt's engine.
+    std::optional<QByteArray> GlyphMetrics(quint32 glyph) const;
+    // Its metrics where shaping it alone leaves it as it is; else nothing.
     std::optional<QByteArray> LoneGlyphMetrics(quint32 glyph) const;
 
     // Whether an installed face of a family other than this one has the character.

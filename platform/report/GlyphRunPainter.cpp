@@ -1,5 +1,7 @@
 #include "platform/report/GlyphRunPainter.h"
 
+#include "platform/report/ColourFaceTables.h"
+
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
@@ -98,22 +100,30 @@ void Place(QPainter& painter, const QRectF& box, double scale, const QImage& pic
 }
 
 // A colour bitmap glyph as the painter's glyph cache draws it, decoded once per scale. Its box
-// at the face's size is kept apart for a later scale: the face decodes the bitmap to tell it.
-QString GlyphKey(std::size_t faceIndex, const QRawFont& face, quint32 glyph) {
-    return QString::number(faceIndex) + QLatin1Char(' ') + QString::number(face.pixelSize(), 'g', 6) + QLatin1Char(' ') +
-           QString::number(glyph);
+// at the face's size is kept apart for a later scale and for glyphs of the same metrics: the
+// face decodes the bitmap to tell it.
+QString FaceKey(std::size_t faceIndex, const QRawFont& face) {
+    return QString::number(faceIndex) + QLatin1Char(' ') + QString::number(face.pixelSize(), 'g', 6) + QLatin1Char(' ');
 }
 
-QRectF GlyphBoxAtFaceSize(const QString& key, const QRawFont& face, quint32 glyph) {
+QString GlyphKey(std::size_t faceIndex, const QRawFont& face, quint32 glyph) {
+    return FaceKey(faceIndex, face) + QString::number(glyph);
+}
+
+QRectF GlyphBoxAtFaceSize(std::size_t faceIndex, const QRawFont& face, quint32 glyph) {
+    const std::shared_ptr<const ColourFaceTables> tables = ColourFaceTables::Of(face);
+    const std::optional<QByteArray> metrics = tables ? tables->GlyphMetrics(glyph) : std::nullopt;
+    const QString alike = FaceKey(faceIndex, face) +
+                          (metrics ? QLatin1String("m") + QLatin1String(metrics->toHex()) : QString::number(glyph));
     {
         const QMutexLocker lock(&guard);
-        const auto found = glyphBoxes.constFind(key);
+        const auto found = glyphBoxes.constFind(alike);
         if (found != glyphBoxes.cend()) return *found;
     }
     const QRectF box = face.boundingRect(glyph);
     const QMutexLocker lock(&guard);
     if (glyphBoxes.size() >= kMostPictures) glyphBoxes.clear();
-    glyphBoxes.insert(key, box);
+    glyphBoxes.insert(alike, box);
     return box;
 }
 
@@ -233,7 +243,7 @@ KeptGlyph GlyphPicture(const QRawFont& face, std::size_t faceIndex, quint32 glyp
         Keep(key, *ahead);
         return *ahead;
     }
-    const KeptGlyph kept = Placed(Decoded(face, glyph, scale), GlyphBoxAtFaceSize(glyphKey, face, glyph), scale);
+    const KeptGlyph kept = Placed(Decoded(face, glyph, scale), GlyphBoxAtFaceSize(faceIndex, face, glyph), scale);
     const QMutexLocker lock(&guard);
     Keep(key, kept);
     return kept;

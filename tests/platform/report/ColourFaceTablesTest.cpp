@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRectF>
 #include <QRawFont>
 #include <QTextLayout>
 #include <map>
@@ -36,8 +37,9 @@ QRawFont EmojiFace(int pixels) {
 
 constexpr quint32 kStrikePixels = 109;   // Noto Color Emoji's one strike
 
-// Each glyph's picture as Qt decodes it has the size its metrics give; and what the layout relies
-// on: two glyphs of equal metrics in the tables have equal advances in Qt's engine, at any size.
+// Each glyph's picture as Qt decodes it has the size its metrics give; and what the layout and
+// the pictures rely on: two glyphs of equal metrics in the tables have equal advances and boxes
+// in Qt's engine, at any size.
 TEST(ColourFaceTablesTest, EveryGlyphsMetricsAreThoseOfThePictureQtDecodesForIt) {
     QRawFont face = EmojiFace(40);
     ASSERT_TRUE(face.isValid()) << "no colour emoji face is installed";
@@ -46,10 +48,17 @@ TEST(ColourFaceTablesTest, EveryGlyphsMetricsAreThoseOfThePictureQtDecodesForIt)
     QRawFont strike = face, layouts = face;
     strike.setPixelSize(kStrikePixels);
     layouts.setPixelSize(95);
-    std::map<QByteArray, std::pair<qreal, qreal>> advanceOf;   // at 40 and 95 pixels, by metrics
+    struct Measured {
+        qreal advance40, advance95;
+        QRectF box40, box95;
+        bool operator==(const Measured& o) const {
+            return advance40 == o.advance40 && advance95 == o.advance95 && box40 == o.box40 && box95 == o.box95;
+        }
+    };
+    std::map<QByteArray, Measured> measuredOf;
     int read = 0;
     for (quint32 glyph = 0; glyph < 5000; ++glyph) {
-        const std::optional<QByteArray> metrics = tables->LoneGlyphMetrics(glyph);
+        const std::optional<QByteArray> metrics = tables->GlyphMetrics(glyph);
         if (!metrics) continue;
         // Image format 17, small metrics, the PNG's width and height, hmtx.
         ASSERT_EQ(metrics->size(), 2 + 5 + 8 + 4) << "glyph " << glyph;
@@ -61,12 +70,13 @@ TEST(ColourFaceTablesTest, EveryGlyphsMetricsAreThoseOfThePictureQtDecodesForIt)
         const QSize picture = strike.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing).size();
         EXPECT_NEAR(picture.width(), width * scale, 1) << "glyph " << glyph;
         EXPECT_NEAR(picture.height(), height * scale, 1) << "glyph " << glyph;
-        const std::pair<qreal, qreal> advances{face.advancesForGlyphIndexes({glyph}).front().x(),
-                                               layouts.advancesForGlyphIndexes({glyph}).front().x()};
-        EXPECT_EQ(advanceOf.emplace(*metrics, advances).first->second, advances) << "glyph " << glyph;
+        const Measured measured{face.advancesForGlyphIndexes({glyph}).front().x(),
+                                layouts.advancesForGlyphIndexes({glyph}).front().x(), face.boundingRect(glyph),
+                                layouts.boundingRect(glyph)};
+        EXPECT_TRUE(measuredOf.emplace(*metrics, measured).first->second == measured) << "glyph " << glyph;
         ++read;
     }
-    EXPECT_GT(read, 3000);
+    EXPECT_GT(read, 3900);
 }
 
 TEST(ColourFaceTablesTest, AGlyphThatShapingMayChangeAloneHasNoAnswer) {
