@@ -25,6 +25,7 @@ constexpr int kTabStop = 8;               // characters
 constexpr double kQuickMargin = 0.5;
 constexpr qsizetype kMostLines = 1 << 16;   // lines kept measured for the process
 constexpr qsizetype kMostDrawn = 512;        // paragraphs kept laid out for drawing
+constexpr qsizetype kMostKeptCharacters = 1 << 22;   // of the paragraphs whose lines are kept for the process
 constexpr double kShaperUnit = 1.0 / 64;     // the shaper's fixed point
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
@@ -118,14 +119,11 @@ LaidText FontMeasure::Lay(const QString& text, double width) {
         while (end < size && all[end] != QLatin1Char('\n') && all[end] != QLatin1Char('\r')) ++end;
         const int from = static_cast<int>(start), to = static_cast<int>(end);
         if (!LayQuickly(all, from, to, width, laid)) {
-            // Kept to draw the lines from.
-            const std::shared_ptr<DrawnParagraph> kept = Paragraph(all.mid(start, end - start), width);
-            const QTextLayout& layout = kept->layout;
-            for (int i = 0; i < layout.lineCount(); ++i) {
-                const QTextLine line = layout.lineAt(i);
-                const double ascent = std::max(Ascent(), line.ascent());
-                const double height = std::max(LineSpacing(), line.ascent() + line.descent() + line.leading());
-                laid.lines.push_back({from, to - from, from + line.textStart(), line.textLength(), width, ascent, height});
+            for (TextLine line : *LinesOf(all.mid(start, end - start), width)) {
+                line.paragraph = from;
+                line.paragraphLength = to - from;
+                line.start += from;
+                laid.lines.push_back(line);
             }
         }
         if (end >= size) break;
@@ -660,6 +658,37 @@ double FontMeasure::QuickWidth(const QString& text) {
 
 // The paragraphs drawn are kept laid out with their glyph runs: a cell's lines are drawn one
 // after the other, and texts repeat from row to row and page to page.
+// The lines of a paragraph as its layout breaks it, from its start, kept for the process by font,
+// width and text: a report opened again is measured without shaping its paragraphs again (a
+// colour face decodes an emoji's bitmap for every shaping); its drawing lays out again only the
+// paragraphs it draws. The layout made here is kept to draw from.
+std::shared_ptr<const std::vector<TextLine>> FontMeasure::LinesOf(const QString& paragraph, double width) {
+    static QMutex guard;
+    static QHash<QString, std::shared_ptr<const std::vector<TextLine>>> known;
+    static qsizetype keptCharacters = 0;
+    const QString key = fontKey_ + QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph;
+    {
+        const QMutexLocker lock(&guard);
+        if (const auto found = known.constFind(key); found != known.cend()) return *found;
+    }
+    const QTextLayout& layout = Paragraph(paragraph, width)->layout;
+    auto lines = std::make_shared<std::vector<TextLine>>();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const double ascent = std::max(Ascent(), line.ascent());
+        const double height = std::max(LineSpacing(), line.ascent() + line.descent() + line.leading());
+        lines->push_back({0, 0, line.textStart(), line.textLength(), width, ascent, height});
+    }
+    const QMutexLocker lock(&guard);
+    if (keptCharacters > kMostKeptCharacters) {
+        known.clear();
+        keptCharacters = 0;
+    }
+    keptCharacters += key.size();
+    known.insert(key, lines);
+    return lines;
+}
+
 std::shared_ptr<FontMeasure::DrawnParagraph> FontMeasure::Paragraph(const QString& paragraph, double width) {
     const QString key = QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph;
     if (const auto found = drawn_.constFind(key); found != drawn_.cend()) return *found;

@@ -141,6 +141,7 @@ private:
         std::vector<QList<QGlyphRun>> runs;   // of each line, once asked for
     };
     std::shared_ptr<DrawnParagraph> Paragraph(const QString& paragraph, double width);
+    std::shared_ptr<const std::vector<TextLine>> LinesOf(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
     struct Advances {
         double least = 0, most = std::numeric_limits<double>::infinity();

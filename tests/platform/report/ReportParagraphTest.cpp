@@ -417,6 +417,9 @@ TEST(ReportParagraphPropertyTest, EveryParagraphIsLaidOutAndDrawnAsQtsOwnLayout)
     for (int i = 0; i < 24; ++i) paragraphs.push_back(RandomParagraph(random, kLatinEmojiPool));
     for (int i = 0; i < 16; ++i) paragraphs.push_back(RandomParagraph(random, kKerningPool));
     int checked = 0;
+    // The second time, a report opened again: a new measure finds the lines kept for the process
+    // and lays out anew only what it draws.
+    for (const auto& [opening, every] : {std::pair<const char*, std::size_t>{"", 1}, {" (opened again)", 3}})
     for (const RoleFace& face : kRoleFaces) {
         QFont font = QGuiApplication::font();
         font.setPixelSize(face.pixels);
@@ -425,12 +428,14 @@ TEST(ReportParagraphPropertyTest, EveryParagraphIsLaidOutAndDrawnAsQtsOwnLayout)
         font.setHintingPreference(QFont::PreferNoHinting);
         FontMeasure measure(font, &device);
         const QFontMetricsF metrics(font, &device);
-        for (const QString& text : paragraphs) {
+        for (std::size_t p = 0; p < paragraphs.size(); p += every) {
+            const QString& text = paragraphs[p];
             const double natural = measure.Width(text);
             for (double width : {natural * 0.45, natural - 0.3, natural + 0.3, natural * 1.05 + 8}) {
                 if (width < 2 * face.pixels) continue;
                 const std::string where = text.toStdString() + " at " + std::to_string(width) + " in " +
-                                          std::to_string(face.pixels) + (face.bold ? " bold" : "") + (face.italic ? " italic" : "");
+                                          std::to_string(face.pixels) + (face.bold ? " bold" : "") +
+                                          (face.italic ? " italic" : "") + opening;
                 const LaidText ours = measure.Lay(text, width);
                 const std::unique_ptr<QTextLayout> qt = QtLayout(text, font, width, &device);
                 ASSERT_EQ(ours.lines.size(), static_cast<std::size_t>(qt->lineCount())) << where;
