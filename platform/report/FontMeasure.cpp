@@ -25,7 +25,7 @@ constexpr int kTabStop = 8;               // characters
 constexpr double kQuickMargin = 0.5;
 constexpr qsizetype kMostLines = 1 << 16;   // lines kept measured for the process
 constexpr qsizetype kMostDrawn = 512;        // paragraphs kept laid out for drawing
-constexpr qsizetype kMostKeptCharacters = 1 << 22;   // of the paragraphs whose lines are kept for the process
+constexpr qsizetype kMostKeptCharacters = 1 << 22;   // of the paragraphs with emoji whose lines are kept
 constexpr double kShaperUnit = 1.0 / 64;     // the shaper's fixed point
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
@@ -119,7 +119,8 @@ LaidText FontMeasure::Lay(const QString& text, double width) {
         while (end < size && all[end] != QLatin1Char('\n') && all[end] != QLatin1Char('\r')) ++end;
         const int from = static_cast<int>(start), to = static_cast<int>(end);
         if (!LayQuickly(all, from, to, width, laid)) {
-            for (TextLine line : *LinesOf(all.mid(start, end - start), width)) {
+            const std::shared_ptr<const std::vector<TextLine>> lines = LinesOf(all.mid(start, end - start), width);
+            for (TextLine line : *lines) {
                 line.paragraph = from;
                 line.paragraphLength = to - from;
                 line.start += from;
@@ -658,16 +659,33 @@ double FontMeasure::QuickWidth(const QString& text) {
 
 // The paragraphs drawn are kept laid out with their glyph runs: a cell's lines are drawn one
 // after the other, and texts repeat from row to row and page to page.
-// The lines of a paragraph as its layout breaks it, from its start, kept for the process by font,
-// width and text: a report opened again is measured without shaping its paragraphs again (a
-// colour face decodes an emoji's bitmap for every shaping); its drawing lays out again only the
-// paragraphs it draws. The layout made here is kept to draw from.
+namespace {
+
+// Whether the text holds a character of the emoji blocks or one that joins an emoji sequence.
+bool HoldsEmoji(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (JoinsASequence(c)) return true;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate() &&
+            QChar::surrogateToUcs4(c, text[i + 1].unicode()) >= 0x1f000)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The lines of a paragraph as its layout breaks it, from its start; the layout made is kept to
+// draw from. Those of a paragraph with emoji are kept for the process by font, width and text:
+// Qt decodes a colour emoji's bitmap at every shaping, so a report opened again is measured
+// without shaping them again, and its drawing lays out again only the paragraphs it draws.
 std::shared_ptr<const std::vector<TextLine>> FontMeasure::LinesOf(const QString& paragraph, double width) {
     static QMutex guard;
     static QHash<QString, std::shared_ptr<const std::vector<TextLine>>> known;
     static qsizetype keptCharacters = 0;
-    const QString key = fontKey_ + QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph;
-    {
+    const bool keep = HoldsEmoji(paragraph);
+    const QString key = keep ? fontKey_ + QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph : QString();
+    if (keep) {
         const QMutexLocker lock(&guard);
         if (const auto found = known.constFind(key); found != known.cend()) return *found;
     }
@@ -679,6 +697,7 @@ std::shared_ptr<const std::vector<TextLine>> FontMeasure::LinesOf(const QString&
         const double height = std::max(LineSpacing(), line.ascent() + line.descent() + line.leading());
         lines->push_back({0, 0, line.textStart(), line.textLength(), width, ascent, height});
     }
+    if (!keep) return lines;
     const QMutexLocker lock(&guard);
     if (keptCharacters > kMostKeptCharacters) {
         known.clear();
