@@ -10,13 +10,16 @@
 
 namespace {
 
-// The big-endian numbers of a font's bytes; one read past the end reads 0 and spoils the reader.
+// The big-endian numbers of a font's bytes; one read past the end reads 0 and spoils the reader,
+// and so does one read too many: tables that send it round the same offsets again and again
+// would keep it busy for hours.
 struct Reader {
     QByteArrayView data;
     bool ok = true;
+    qint64 readsLeft = 1 << 20;
 
     quint32 Read(qsizetype at, int size) {
-        if (at < 0 || at > data.size() - size) {
+        if (at < 0 || at > data.size() - size || --readsLeft < 0) {
             ok = false;
             return 0;
         }

@@ -182,4 +182,33 @@ TEST(ColourFaceTablesTest, BytesCutShortOrSpoiltAreNeverReadPastTheirEndNorGiveA
     }
 }
 
+// A GSUB that sends the reader round one big coverage from many subtables: answered with
+// nothing (as a glyph shaping may change) once the reads run out, not after hours.
+TEST(ColourFaceTablesTest, TablesThatSendTheReaderRoundAndRoundAreGivenUpOn) {
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no colour emoji face is installed";
+    QByteArray bytes = file.readAll();
+    const auto u16 = [](QByteArray& to, int value) { to.append(char(value >> 8)).append(char(value)); };
+    const auto u32 = [](QByteArray& at, qsizetype offset, quint32 value) {
+        for (int b = 0; b < 4; ++b) at[offset + b] = char(value >> (24 - 8 * b));
+    };
+    const quint32 glyph = 500;   // covered by no lookup of the face
+    const int subtables = 60, covered = 30000;
+    QByteArray gsub;
+    u16(gsub, 1), u16(gsub, 0), u16(gsub, 0), u16(gsub, 0), u16(gsub, 10);   // version, scripts, features, lookups
+    u16(gsub, 1), u16(gsub, 4);                                              // one lookup
+    u16(gsub, 1), u16(gsub, 0), u16(gsub, subtables);                         // single substitution
+    for (int s = 0; s < subtables; ++s) u16(gsub, 6 + 2 * subtables);        // all the same one
+    u16(gsub, 1), u16(gsub, 6), u16(gsub, 0);                                // format 1, coverage, delta
+    u16(gsub, 1), u16(gsub, covered);
+    for (int g = 0; g < covered; ++g) u16(gsub, 1000 + g % 2000);
+    const qsizetype record = bytes.left(12 + 16 * 64).indexOf("GSUB");
+    u32(bytes, record + 8, static_cast<quint32>(bytes.size()));
+    u32(bytes, record + 12, static_cast<quint32>(gsub.size()));
+    bytes += gsub;
+    const ColourFaceTables tables(bytes, 0);
+    EXPECT_TRUE(tables.GlyphMetrics(glyph).has_value());
+    EXPECT_FALSE(tables.LoneGlyphMetrics(glyph).has_value());
+}
+
 }  // namespace
