@@ -10,7 +10,6 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QPaintEngine>
-#include <QSet>
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>

@@ -74,15 +74,20 @@ def open_report(desktop, main, report):
     return chooser
 
 
-def save_plan_as_pdf(desktop, main, report, path):
-    """The trip plan chosen, opened in its preview and saved as a PDF at path; the preview."""
-    chooser = open_report(desktop, main, report)
+def show_plan(desktop, chooser):
+    """OK in the chooser of a trip plan; its preview, once it counts its pages."""
     desktop.press(chooser, "OK")
     desktop.no_window(CHOOSER)
     preview = desktop.window(wait_for("the plan's preview", lambda: next(
         (w.name for w in desktop.windows() if w.name.startswith("Trip plan")), None)))
     wait_for("the page count", lambda: any(label.name.endswith(("page", "pages"))
                                            for label in find_labels(preview)))
+    return preview
+
+
+def save_plan_as_pdf(desktop, main, report, path):
+    """The trip plan chosen, opened in its preview and saved as a PDF at path; the preview."""
+    preview = show_plan(desktop, open_report(desktop, main, report))
     desktop.press(preview, "Save as PDF...")
     desktop.choose_file("Save as PDF", path)
     wait_for("the PDF", lambda: os.path.exists(path) and pdf_text(path).strip())
@@ -153,13 +158,7 @@ class TripPlanTest(unittest.TestCase):
         with Desktop(prepare=add_catalogue, fake_time=FAKE_NOW) as desktop:
             main = desktop.window("Kestavo")
             plan_a_breakfast(desktop, main)
-            chooser = open_report(desktop, main, "Trip plan - detailed report")
-            desktop.press(chooser, "OK")
-            desktop.no_window(CHOOSER)
-            preview = desktop.window(wait_for("the plan's preview", lambda: next(
-                (w.name for w in desktop.windows() if w.name.startswith("Trip plan")), None)))
-            wait_for("the page count", lambda: any(label.name.endswith(("page", "pages"))
-                                                   for label in find_labels(preview)))
+            preview = show_plan(desktop, open_report(desktop, main, "Trip plan - detailed report"))
             desktop.keep_screenshot("detailed trip plan preview")
             desktop.press(preview, "Close")
             desktop.no_window(preview.name)
@@ -357,13 +356,8 @@ class PreviewFitTest(unittest.TestCase):
             plan_a_breakfast(desktop, main)
             chooser = open_report(desktop, main, "Trip plan - detailed report")
             self.assertEqual(desktop.combo_box(chooser, "Preview magnification:").name, "Default (whole page)")
-            desktop.press(chooser, "OK")
-            desktop.no_window(CHOOSER)
-            title = wait_for("the plan's preview", lambda: next(
-                (w.name for w in desktop.windows() if w.name.startswith("Trip plan")), None))
-            preview = desktop.window(title)
-            wait_for("the page count", lambda: any(label.name.endswith(("page", "pages"))
-                                                   for label in find_labels(preview)))
+            preview = show_plan(desktop, chooser)
+            title = preview.name
             pages = wait_for("the view of the pages", lambda: named(preview, "Report pages"))
             self.assert_whole_page_fills(desktop, pages, "at first show")
 
