@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,9 +34,11 @@ std::string ReadFile(const fs::path& path) {
 class ProgramLauncherTest : public testing::Test {
 protected:
     void SetUp() override {
+        // A parameterised test's name holds a '/', which must not become a folder of its own.
+        std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
         root_ = fs::temp_directory_path() /
-                ("kvo-launch-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("kvo-launch-" + std::to_string(::getpid()) + "-" + test);
         fs::remove_all(root_);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         setenv("XDG_CONFIG_DIRS", (root_ / "etc").c_str(), 1);
