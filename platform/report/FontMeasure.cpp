@@ -657,20 +657,12 @@ double FontMeasure::QuickWidth(const QString& text) {
     return *found;
 }
 
-// The paragraphs drawn are kept laid out with their glyph runs: a cell's lines are drawn one
-// after the other, and texts repeat from row to row and page to page.
 namespace {
 
 // Whether the text holds a character of the emoji blocks or one that joins an emoji sequence.
 bool HoldsEmoji(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (JoinsASequence(c)) return true;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate() &&
-            QChar::surrogateToUcs4(c, text[i + 1].unicode()) >= 0x1f000)
-            return true;
-    }
-    return false;
+    const QList<uint> codes = text.toUcs4();
+    return std::any_of(codes.cbegin(), codes.cend(), [](uint code) { return code >= 0x1f000 || JoinsASequence(code); });
 }
 
 }  // namespace
@@ -708,6 +700,8 @@ std::shared_ptr<const std::vector<TextLine>> FontMeasure::LinesOf(const QString&
     return lines;
 }
 
+// The paragraphs drawn are kept laid out with their glyph runs: a cell's lines are drawn one
+// after the other, and texts repeat from row to row and page to page.
 std::shared_ptr<FontMeasure::DrawnParagraph> FontMeasure::Paragraph(const QString& paragraph, double width) {
     const QString key = QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph;
     if (const auto found = drawn_.constFind(key); found != drawn_.cend()) return *found;

@@ -13,10 +13,10 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
-#include <cmath>
-#include <functional>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>

@@ -296,7 +296,8 @@ int ReportDocument::Paint(QPagedPaintDevice& device, QPainter& painter) const {
 
 bool ReportDocument::Paint(QPagedPaintDevice& device, QPainter& painter, const ReportLayout& layout,
                            const std::vector<int>& pages) const {
-    const auto emoji = layout.MakeEmojiReady(device, painter);
+    // Made on other cores while the pages are drawn, until this is gone.
+    const auto emojiPictures = layout.MakeEmojiReady(device, painter);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !device.newPage()) return false;
         layout.DrawPageOn(device, painter, pages[i]);
