@@ -38,6 +38,7 @@ START_TIMEOUT = 60
 TIMEOUT = 30
 POLL = 0.1
 DISPLAY_TRIES = 20
+BUS_TRIES = 3
 # A command the program is started under, e.g. "valgrind --error-exitcode=99" (same process id).
 WRAPPER = os.environ.get("KVO_E2E_WRAPPER", "").split()
 # The lines a sanitizer prints when it finds a fault (UBSan, ASan, LSan, TSan and the summary
@@ -253,9 +254,7 @@ class Desktop:
             xvfb.wait(timeout=10)
 
     def _start_buses(self):
-        # --exit-with-x11: the bus also ends with the display, whatever becomes of this process.
-        out = subprocess.run(["dbus-launch", "--sh-syntax", "--exit-with-x11"], env=self.env,
-                             capture_output=True, text=True, timeout=START_TIMEOUT, check=True).stdout
+        out = self._launch_session_bus()
         for line in out.splitlines():
             if line.startswith("DBUS_SESSION_BUS_ADDRESS="):
                 self.env["DBUS_SESSION_BUS_ADDRESS"] = line.split("=", 1)[1].rstrip(";").strip("'")
@@ -268,6 +267,20 @@ class Desktop:
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
             os.environ[key] = self.env[key]
         wait_for("the accessibility bus", self._accessibility_bus_address, START_TIMEOUT)
+
+    def _launch_session_bus(self):
+        """dbus-launch's shell lines. It now and then exits 1 on a loaded machine with a display that
+        answers: a few tries, and its own words in the error when none succeeds."""
+        said = ""
+        for _ in range(BUS_TRIES):
+            # --exit-with-x11: the bus also ends with the display, whatever becomes of this process.
+            run = subprocess.run(["dbus-launch", "--sh-syntax", "--exit-with-x11"], env=self.env,
+                                 capture_output=True, text=True, timeout=START_TIMEOUT)
+            if run.returncode == 0:
+                return run.stdout
+            said = f"exit {run.returncode}: {run.stderr.strip()}"
+            time.sleep(0.5)
+        raise DesktopError(f"dbus-launch failed {BUS_TRIES} times, last {said}")
 
     def _accessibility_bus_address(self):
         out = subprocess.run(
