@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "companion/ArchiveFileView.h"
 #include "companion/ZipEntryInfo.h"
 
 // One open zip archive (minizip's unzip half) whose entries it walks, reads and writes as files.
@@ -11,7 +12,6 @@
 class ZipUnpacker {
  public:
   static constexpr int kDefaultFolderSize = 264;
-  static constexpr int kTargetPathSize = 260;
   static constexpr int kChunkSize = 20480;
   // An archive may write no more than this many bytes, or this many times its own size when that
   // is more: enough for any honest archive, and a stop for one made to fill the disk.
@@ -52,6 +52,7 @@ class ZipUnpacker {
   bool DirectoryIsSound();
 
   void* archive_ = nullptr;  // minizip's unzFile
+  ArchiveFileView view_;     // the file as archive_ reads it
   char defaultFolder_[kDefaultFolderSize] = {};
   uint64_t inflateBudget_ = 0;  // bytes the open archive may still write
 };

@@ -19,6 +19,13 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// Text of the given number of lines, as an update's table data file might run.
+std::string Rows(int count) {
+  std::string text = "kvo_1_0:\r\n";
+  for (int i = 0; i < count; ++i) text += "row_start:\r\ncol_val_int: " + std::to_string(i) + "\r\nrow_end:\r\n";
+  return text;
+}
+
 class QVUnzipTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,13 +147,47 @@ TEST_F(QVUnzipTest, FileInPlaceOfTheFolderAnswersZero) {
   EXPECT_EQ(ReadFileText(out_ + "/blocked"), "a file");
 }
 
-TEST_F(QVUnzipTest, FolderAndNameLongerThanTheTargetBufferAnswerZero) {
-  std::string folder = out_;
-  while (folder.size() < 240) folder += "/deeper";
-  ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
-  ASSERT_TRUE(WriteZip(zip_, {{.name = std::string(40, 'n') + ".kvo", .data = "x"}}));
+// The folder and the name as long as the system takes them: a file name of up to 255 bytes, a
+// path of up to 4,095.
+std::string FolderOfLength(const std::string& start, size_t length) {
+  std::string folder = start;
+  while (length - folder.size() > 12) folder += "/" + std::string(10, 'd');
+  folder += "/" + std::string(length - folder.size() - 1, 'e');
+  return folder;
+}
+
+TEST_F(QVUnzipTest, AFolderAndNameOfMoreThan260CharactersUnpack) {
+  const std::string folder = FolderOfLength(out_, 300);
+  const std::string name = std::string(251, 'n') + ".kvo";
+  ASSERT_TRUE(WriteZip(zip_, {{.name = "data/" + name, .data = "x"}}));
+  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), folder.c_str()), 1);
+  EXPECT_EQ(ListFolder(folder), Names{name});
+}
+
+TEST_F(QVUnzipTest, APathLongerThanTheSystemTakesIsRefused) {
+  const std::string folder = FolderOfLength(out_, 4000);
+  ASSERT_TRUE(WriteZip(zip_, {{.name = std::string(95, 'n') + ".kvo", .data = "x"}}));
   EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), folder.c_str()), 0);
   EXPECT_TRUE(ListFolder(folder).empty());
+}
+
+// Sizes marked as Zip64 in the central directory, the true ones in its extra field.
+TEST_F(QVUnzipTest, SizesMarkedZip64AreReadFromTheExtraField) {
+  const std::string food = Rows(20), stored = "stored as is";
+  ASSERT_TRUE(WriteZip(zip_, {{.name = "data/food.kvo", .data = food, .centralExtra = Zip64SizeExtra(food.size())},
+                              {.name = "plain.txt", .data = stored, .stored = true,
+                               .centralExtra = std::string("UT\x05\x00\x03\x01\x02\x03\x04", 9) + Zip64SizeExtra(stored.size())}}));
+  ASSERT_TRUE(MarkSizesZip64(zip_));
+  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), out_.c_str()), 1);
+  EXPECT_EQ(ListFolder(out_), (Names{"food.kvo", "plain.txt"}));
+  EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), food);
+  EXPECT_EQ(ReadFileText(out_ + "/plain.txt"), stored);
+}
+
+TEST_F(QVUnzipTest, TheLargestArchiveCommentIsTaken) {
+  ASSERT_TRUE(WriteZip(zip_, {{.name = "food.kvo", .data = "payload"}}, std::string(0xffff, 'c')));
+  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), out_.c_str()), 1);
+  EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), "payload");
 }
 
 // A damaged entry stops the unpack: what came before stays, nothing after it is written.
@@ -283,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Nul", "food.kvo#../x", kSound, 0, {}},
         NameCase{"NulInDroppedFolder", "da#ta/food.kvo", kSound, 0, {}},
         NameCase{"LongerThanNameBuffer", std::string(300, 'n'), kSound, 0, {}},
-        NameCase{"FolderPartCutByNameBuffer", std::string(258, 'd') + "/evil.kvo", kSound, 0, {}},
+        NameCase{"FolderPartLongerThanAFileNameIsDropped", std::string(258, 'd') + "/food.kvo", kSound, 1,
+                 {"food.kvo"}},
+        NameCase{"LongestFileName", std::string(251, 'n') + ".kvo", kSound, 1, {std::string(251, 'n') + ".kvo"}},
+        NameCase{"FileNameLongerThanTheSystemTakes", std::string(252, 'n') + ".kvo", kSound, 0, {}},
         NameCase{"PlainCommentPastEnd", "food.kvo", kBroken, 0, {}},
         NameCase{"ClimbOneCommentPastEnd", "../x", kBroken, 0, {}},
         NameCase{"ClimbTwoCommentPastEnd", "../../x", kBroken, 0, {}},
@@ -354,13 +398,6 @@ TEST_F(QVUnzipTest, FolderAtTheTargetPathAnswersZero) {
   EXPECT_TRUE(ListFolder(out_ + "/food.kvo").empty());
 }
 
-// Text of the given number of lines, as an update's table data file might run.
-std::string Rows(int count) {
-  std::string text = "kvo_1_0:\r\n";
-  for (int i = 0; i < count; ++i) text += "row_start:\r\ncol_val_int: " + std::to_string(i) + "\r\nrow_end:\r\n";
-  return text;
-}
-
 // Archives that must be refused: 0, whatever minizip makes of them. Those whose fault shows in
 // the central directory or its bounds are refused before anything is written.
 struct RefusedCase {
@@ -421,6 +458,14 @@ INSTANTIATE_TEST_SUITE_P(
                              SetCommentLengthPastEnd(zip, 0x600);
                     },
                     true},
+        RefusedCase{"Zip64SizeWithoutTheExtraField",
+                    [](const std::string& zip) { return SoundStored(zip) && MarkSizesZip64(zip); }, true},
+        RefusedCase{"Zip64ExtraFieldStatingLessThanTheData",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = Rows(3), .centralExtra = Zip64SizeExtra(10)}}) &&
+                             MarkSizesZip64(zip);
+                    },
+                    false},
         RefusedCase{"MoreEntriesThanTheBound",
                     [](const std::string& zip) { return EntriesOfOneByte(zip, 1001); }, true},
         RefusedCase{"StatedSizeBeyondAnyLimit",

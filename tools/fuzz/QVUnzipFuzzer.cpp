@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -67,6 +68,26 @@ std::string FlatName(const std::string& name) {
   return last == std::string::npos ? name : name.substr(last + 1);
 }
 
+unsigned Little(const std::string& bytes, size_t at, int length) {
+  unsigned value = 0;
+  for (int i = length - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The uncompressed size the record states: minizip's, or the Zip64 extra field's (id 1) where
+// minizip leaves the 0xFFFFFFFF that marks it; false when that field is missing or short.
+bool StatedSize(const unz_file_info64& info, const std::string& extra, uint64_t& size) {
+  size = info.uncompressed_size;
+  if (size != 0xffffffff) return true;
+  for (size_t at = 0; at + 4 <= extra.size(); at += 4 + Little(extra, at + 2, 2)) {
+    if (Little(extra, at, 2) != 1) continue;
+    if (Little(extra, at + 2, 2) < 8 || at + 12 > extra.size()) return false;
+    size = Little(extra, at + 4, 4) | static_cast<uint64_t>(Little(extra, at + 8, 4)) << 32;
+    return true;
+  }
+  return false;
+}
+
 // What the central directory states of a file entry, with the data minizip reads for it.
 struct Stated {
   uint64_t size = 0;
@@ -79,19 +100,14 @@ uint32_t Crc32(const std::string& bytes) {
       crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
-unsigned Little(const std::string& bytes, size_t at, int length) {
-  unsigned value = 0;
-  for (int i = length - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-// The fuzzer's own reading of the end record (the last one within the file's last 64 KB, as
-// minizip finds it): whether the directory it describes holds exactly as many entry records as
-// it counts. An archive that may have a zip64 end record (a locator's signature near its end) is
-// not judged here.
+// The fuzzer's own reading of the end record (the last one within reach of the longest comment
+// from the file's end): whether the directory it describes holds exactly as many entry records
+// as it counts. An archive that may have a zip64 end record (a locator's signature near its end)
+// is not judged here.
 bool EndRecordCountsItsDirectory(std::string& why) {
   const std::string bytes = ReadFileText(g_archive);
-  const size_t searchFrom = bytes.size() > 0xffff ? bytes.size() - 0xffff : 0;
+  const size_t reach = 0xffff + 22;
+  const size_t searchFrom = bytes.size() > reach ? bytes.size() - reach : 0;
   if (bytes.find(std::string("PK\x06\x07", 4), searchFrom) != std::string::npos) return true;
   const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
   if (end == std::string::npos || end < searchFrom) return (why = "no end record"), false;
@@ -123,29 +139,32 @@ bool ExpectedFiles(std::map<std::string, Stated>& files, std::string& why) {
   if (step != UNZ_OK) why = "no first entry";
   for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
     unz_file_info64 info;
-    char name[300] = {};
-    char comment[256];
-    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, comment, sizeof comment) != UNZ_OK ||
-        info.size_filename != std::string(name).size()) {
+    std::string name(0x10000, '\0'), extra(0x10000, '\0'), comment(0x10000, '\0');
+    uint64_t size = 0;
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), extra.data(), extra.size(), comment.data(),
+                                comment.size()) != UNZ_OK ||
+        info.size_filename != std::strlen(name.c_str()) ||
+        !StatedSize(info, extra.substr(0, info.size_file_extra), size)) {
       why = "an entry's information cannot be read whole";
       break;
     }
+    name.resize(info.size_filename);
     if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) || (info.flag & 1) != 0) {
-      why = std::string("the entry \"") + name + "\" is encrypted or of method " +
+      why = "the entry \"" + name + "\" is encrypted or of method " +
             std::to_string(info.compression_method);
       break;
     }
     if (!StaysInside(name)) {
-      why = std::string("the entry name \"") + name + "\" leaves the folder";
+      why = "the entry name \"" + name + "\" leaves the folder";
       break;
     }
     if (Separates(name[info.size_filename - 1])) continue;
-    Stated stated{info.uncompressed_size, static_cast<uint32_t>(info.crc), {}};
+    Stated stated{size, static_cast<uint32_t>(info.crc), {}};
     char buffer[4096];
     int read = unzOpenCurrentFile(zip) == UNZ_OK ? 1 : -1;
     while (read > 0 && (read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) stated.data.append(buffer, read);
     if (unzCloseCurrentFile(zip) != UNZ_OK || read < 0) {
-      why = std::string("the data of \"") + name + "\" cannot be read";
+      why = "the data of \"" + name + "\" cannot be read";
       break;
     }
     files[FlatName(name)] = stated;
