@@ -49,3 +49,10 @@ const char* LastNamePart(const char* name) {
     if (IsNameSeparator(*p)) last = p + 1;
   return last;
 }
+
+std::string TargetName(const char* name, bool flatten) {
+  std::string target = flatten ? LastNamePart(name) : name;
+  for (char& c : target)
+    if (IsNameSeparator(c)) c = '/';
+  return target;
+}

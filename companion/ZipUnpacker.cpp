@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <set>
+#include <string>
 #include <vector>
 #include <fcntl.h>
 #include <strings.h>
@@ -73,6 +75,12 @@ bool ReadWholeEntry(unzFile archive, WholeEntry& entry) {
   return unzGetCurrentFileInfo64(archive, &entry.info, entry.name.data(), entry.name.size(), entry.extra.data(),
                                  entry.extra.size(), entry.comment.data(), entry.comment.size()) == UNZ_OK &&
          entry.info.size_filename == std::strlen(entry.name.data()) && ReadTrueSize(entry);
+}
+
+// Whether the folder entry states no data at all, as it writes none: nothing is there for minizip
+// to read beyond the size it states.
+bool StatesNoData(const WholeEntry& entry) {
+  return entry.size == 0 && entry.info.crc == 0 && (entry.info.compression_method != 0 || entry.info.compressed_size == 0);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -255,7 +263,7 @@ int ZipUnpacker::ExtractEntry(const char* folder, bool flatten) {
   if (!ReadWholeEntry(Archive(archive_), entry)) return 0;
   const char* name = entry.name.data();
   if (!IsSafeEntryName(name, entry.info.size_filename) || !IsUnpackable(entry.info)) return 0;
-  if (IsFolderEntryName(name)) return 1;
+  if (IsFolderEntryName(name)) return StatesNoData(entry) ? 1 : 0;
   const char* relative = flatten ? LastNamePart(name) : name;
   // The copy writes exactly the stated size or fails, so the budget is taken up front.
   if (!FitsTargetPath(folder, relative) || entry.size > inflateBudget_) return 0;
@@ -274,21 +282,26 @@ int ZipUnpacker::ExtractEntry(const char* folder, bool flatten) {
 }
 
 // The whole central directory, read before anything is written: within the bounds of an
-// update, every record there to its last byte, every entry one the unpacker takes, the walk
-// ending where minizip says the list ends and nothing else, and no further entry record after
-// the last that the end record counts.
-bool ZipUnpacker::DirectoryIsSound() {
+// update, every record there to its last byte, every entry one the unpacker takes, no two
+// entries writing the same file, no folder entry stating data, the walk ending where minizip
+// says the list ends and nothing else, and no further entry record after the last that the end
+// record counts.
+bool ZipUnpacker::DirectoryIsSound(bool flatten) {
   const uint32_t count = CountEntries();
   if (count == 0 || count > kMaxEntries) return false;
   unzFile zip = Archive(archive_);
   if (unzGoToFirstFile(zip) != UNZ_OK) return false;
   const uint64_t limit = inflateBudget_ < kMaxStatedBytes ? inflateBudget_ : kMaxStatedBytes;
   uint64_t stated = 0;
+  std::set<std::string> targets;
   WholeEntry entry;
   for (;;) {
     if (!ReadWholeEntry(zip, entry)) return false;
     if (!IsUnpackable(entry.info) || entry.size > limit - stated) return false;
     stated += entry.size;
+    const char* name = entry.name.data();
+    if (IsFolderEntryName(name) ? !StatesNoData(entry) : !targets.insert(TargetName(name, flatten)).second)
+      return false;
     const ZPOS64_T end = RecordEnd(zip, entry.info);
     const int next = unzGoToNextFile(zip);
     if (next == UNZ_END_OF_LIST_OF_FILE) return unzSetOffset64(zip, end) != UNZ_OK;
@@ -297,7 +310,7 @@ bool ZipUnpacker::DirectoryIsSound() {
 }
 
 int ZipUnpacker::ExtractAll(const char* folder, bool flatten) {
-  if (!archive_ || !folder || !DirectoryIsSound()) return 0;
+  if (!archive_ || !folder || !DirectoryIsSound(flatten)) return 0;
   if (!MakeFolderPath(folder) || !FirstEntry(nullptr)) return 0;
   for (;;) {
     if (!ExtractEntry(folder, flatten)) return 0;

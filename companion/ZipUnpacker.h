@@ -49,7 +49,7 @@ class ZipUnpacker {
   static bool FitsTargetPath(const char* folder, const char* name);
   static bool StampOpenFile(int fd, uint32_t dosDateTime);
   bool CopyEntryData(int fd, uint64_t statedSize, uint32_t statedCrc);
-  bool DirectoryIsSound();
+  bool DirectoryIsSound(bool flatten);
 
   void* archive_ = nullptr;  // minizip's unzFile
   ArchiveFileView view_;     // the file as archive_ reads it

@@ -52,12 +52,11 @@ TEST_F(QVUnzipTest, FlattensFoldersAndWritesNothingForFolderEntries) {
   EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), "kvo_1_0:\r\n");
 }
 
-TEST_F(QVUnzipTest, LaterOfTwoSameNamedEntriesWins) {
-  EXPECT_EQ(Unzip({{.name = "a/food.kvo", .data = "the earlier, longer one"},
-                   {.name = "b\\food.kvo", .data = "later"}}),
-            1);
-  EXPECT_EQ(ListFolder(out_), Names{"food.kvo"});
-  EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), "later");
+// Linux tells names apart by case: so does the unpacker.
+TEST_F(QVUnzipTest, NamesThatDifferInCaseAloneAreTwoFiles) {
+  EXPECT_EQ(Unzip({{.name = "a/food.kvo", .data = "lower"}, {.name = "b\\FOOD.kvo", .data = "upper"}}), 1);
+  EXPECT_EQ(ListFolder(out_), (Names{"FOOD.kvo", "food.kvo"}));
+  EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), "lower");
 }
 
 TEST_F(QVUnzipTest, StoredAndEmptyEntriesUnpack) {
@@ -293,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"InFolderSlash", "data/food.kvo", kSound, 1, {"food.kvo"}},
         NameCase{"InFolderBackslash", "data\\food.kvo", kSound, 1, {"food.kvo"}},
         NameCase{"InFoldersBothSeparators", "data\\sub/food.kvo", kSound, 1, {"food.kvo"}},
-        NameCase{"FolderEntry", "data/", kSound, 1, {}},
+        NameCase{"FolderEntryHoldingData", "data/", kSound, 0, {}},
         NameCase{"ClimbOne", "../x", kSound, 0, {}},
         NameCase{"ClimbTwo", "../../x", kSound, 0, {}},
         NameCase{"ClimbMixed", "a\\..\\../x", kSound, 0, {}},
@@ -466,6 +465,39 @@ INSTANTIATE_TEST_SUITE_P(
                              MarkSizesZip64(zip);
                     },
                     false},
+        RefusedCase{"SameNameTwice",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = "1"}, {.name = "food.kvo", .data = "2"}});
+                    },
+                    true},
+        RefusedCase{"SameNameInTwoFolders",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "a/food.kvo", .data = "1"}, {.name = "b/food.kvo", .data = "2"}});
+                    },
+                    true},
+        RefusedCase{"SameNameAfterABackslashFolder",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "a\\food.kvo", .data = "1"}, {.name = "food.kvo", .data = "2"}});
+                    },
+                    true},
+        RefusedCase{"FolderEntryStatingData",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = "1"}, {.name = "data/", .data = "hidden"}});
+                    },
+                    true},
+        RefusedCase{"FolderEntryWithAWrongCrc",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = "1"},
+                                            {.name = "data/", .stored = true, .crc = 0x12345678u, .statedSize = 0u}});
+                    },
+                    true},
+        RefusedCase{"FolderEntryStoringBytesItStatesNot",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = "1"},
+                                            {.name = "data/", .data = "hidden", .stored = true, .crc = 0u,
+                                             .statedSize = 0u}});
+                    },
+                    true},
         RefusedCase{"MoreEntriesThanTheBound",
                     [](const std::string& zip) { return EntriesOfOneByte(zip, 1001); }, true},
         RefusedCase{"StatedSizeBeyondAnyLimit",

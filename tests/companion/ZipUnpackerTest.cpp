@@ -150,6 +150,14 @@ TEST_F(ZipUnpackerTest, WithoutFlattenTheFoldersAreKept) {
   EXPECT_EQ(ReadFileText(out + "/data/sub/x.txt"), "x");
 }
 
+TEST_F(ZipUnpackerTest, WithoutFlattenTwoEntriesOfOneFileAreRefusedBeforeWriting) {
+  const std::string zip = MakeZip({{.name = "data/food.kvo", .data = "1"}, {.name = "data\\food.kvo", .data = "2"}});
+  const std::string out = temp_ / "out";
+  ZipUnpacker unpacker;
+  EXPECT_EQ(unpacker.UnpackArchive(zip.c_str(), out.c_str(), false), 0);
+  EXPECT_TRUE(ListFolder(out).empty());
+}
+
 struct KeptFolderCase {
   const char* caseName;
   std::string entryName;

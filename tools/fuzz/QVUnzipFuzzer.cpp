@@ -3,10 +3,10 @@
 // folder holding files of the names a climbing entry would reach, compared after every input),
 // and its answer agrees with what it wrote. 1 only when the central directory, walked to its
 // end, holds only stored or deflated, unencrypted entries whose names stay inside the folder,
-// the end record counts exactly the records of the directory it describes, and the folder holds
-// exactly the entries' files, flattened (a later entry of the same name replacing an earlier
-// one), each with the size and the CRC-32 (computed here) that the directory states and with the
-// data minizip reads; 0 with nothing in the folder but plain files.
+// no two of which flatten to one name and no folder entry of which states data, the end record
+// counts exactly the records of the directory it describes, and the folder holds exactly the
+// entries' files, flattened, each with the size and the CRC-32 (computed here) that the directory
+// states and with the data minizip reads; 0 with nothing in the folder but plain files.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -158,7 +158,15 @@ bool ExpectedFiles(std::map<std::string, Stated>& files, std::string& why) {
       why = "the entry name \"" + name + "\" leaves the folder";
       break;
     }
-    if (Separates(name[info.size_filename - 1])) continue;
+    if (Separates(name[info.size_filename - 1])) {
+      if (size == 0 && info.crc == 0 && (info.compression_method != 0 || info.compressed_size == 0)) continue;
+      why = "the folder entry \"" + name + "\" states data";
+      break;
+    }
+    if (files.count(FlatName(name)) != 0) {
+      why = "two entries write " + FlatName(name);
+      break;
+    }
     Stated stated{size, static_cast<uint32_t>(info.crc), {}};
     char buffer[4096];
     int read = unzOpenCurrentFile(zip) == UNZ_OK ? 1 : -1;
