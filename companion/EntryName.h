@@ -5,8 +5,9 @@
 #include <string>
 
 // Whether the name (length bytes, as the archive gives it) names a place inside the folder it is
-// unpacked into: no empty, "." or ".." part, no absolute path or drive letter, no NUL or control
-// character. A folder entry's name ends in a separator; that last empty part is allowed.
+// unpacked into: no ".." part, no absolute path or drive letter, no NUL or control character. An
+// empty or "." part names the folder it stands in, but a file's own name (its last part) is a
+// name; a folder entry's name ends in a separator.
 bool IsSafeEntryName(const char* name, std::size_t length);
 
 // Whether the name ends in a separator: a folder entry, which writes nothing.
@@ -16,7 +17,8 @@ bool IsFolderEntryName(const char* name);
 const char* LastNamePart(const char* name);
 
 // The file an entry of the name writes, relative to the folder, as one text: with flatten the
-// part after the last separator, else the whole name with '/' between its parts.
+// part after the last separator, else its parts with '/' between them, less the empty and "."
+// ones.
 std::string TargetName(const char* name, bool flatten);
 
 // Whether the character separates the parts of an entry's name.

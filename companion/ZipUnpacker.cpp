@@ -94,15 +94,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-uint64_t InflateBudgetFor(const char* path) {
-  struct stat st;
-  const uint64_t size = stat(path, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  const uint64_t scaled = size > UINT64_MAX / ZipUnpacker::kInflateRatio
-                              ? UINT64_MAX
-                              : size * ZipUnpacker::kInflateRatio;
-  return scaled > ZipUnpacker::kInflateFloor ? scaled : ZipUnpacker::kInflateFloor;
-}
-
 // Only the data the unpacker really inflates: stored or deflated, never encrypted (minizip would
 // hand out any other method's bytes as they stand, and encrypted ones as if they were plain).
 bool IsUnpackable(const unz_file_info64& entry) {
@@ -148,7 +139,6 @@ bool ZipUnpacker::OpenArchive(const char* path) {
   if (!path) return false;
   archive_ = view_.Open(path);
   if (!archive_) return false;
-  inflateBudget_ = InflateBudgetFor(path);
   // A path too long for the default folder leaves it empty, so that no entry goes to a folder
   // cut short.
   defaultFolder_[0] = '\0';
@@ -265,9 +255,7 @@ int ZipUnpacker::ExtractEntry(const char* folder, bool flatten) {
   if (!IsSafeEntryName(name, entry.info.size_filename) || !IsUnpackable(entry.info)) return 0;
   if (IsFolderEntryName(name)) return StatesNoData(entry) ? 1 : 0;
   const char* relative = flatten ? LastNamePart(name) : name;
-  // The copy writes exactly the stated size or fails, so the budget is taken up front.
-  if (!FitsTargetPath(folder, relative) || entry.size > inflateBudget_) return 0;
-  inflateBudget_ -= entry.size;
+  if (!FitsTargetPath(folder, relative) || entry.size > kMaxStatedBytes) return 0;
   const int fd = CreateFileInside(folder, relative);
   if (fd < 0) return 0;
   if (unzOpenCurrentFile(Archive(archive_)) != UNZ_OK) {
@@ -291,13 +279,12 @@ bool ZipUnpacker::DirectoryIsSound(bool flatten) {
   if (count == 0 || count > kMaxEntries) return false;
   unzFile zip = Archive(archive_);
   if (unzGoToFirstFile(zip) != UNZ_OK) return false;
-  const uint64_t limit = inflateBudget_ < kMaxStatedBytes ? inflateBudget_ : kMaxStatedBytes;
   uint64_t stated = 0;
   std::set<std::string> targets;
   WholeEntry entry;
   for (;;) {
     if (!ReadWholeEntry(zip, entry)) return false;
-    if (!IsUnpackable(entry.info) || entry.size > limit - stated) return false;
+    if (!IsUnpackable(entry.info) || entry.size > kMaxStatedBytes - stated) return false;
     stated += entry.size;
     const char* name = entry.name.data();
     if (IsFolderEntryName(name) ? !StatesNoData(entry) : !targets.insert(TargetName(name, flatten)).second)

@@ -216,13 +216,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {.name = "bad.kvo", .data = "\x4b\x4c\x4a", .crc = 0u, .statedSize = 1000u}}),
     [](const auto& info) { return std::string(info.param.caseName); });
 
-TEST_F(QVUnzipTest, ArchiveInflatingFarBeyondItsSizeIsRefusedBeforeAnythingIsWritten) {
+// Honest data inflating a thousandfold is taken within the bounds on what an archive states.
+TEST_F(QVUnzipTest, ArchiveInflatingFarBeyondItsSizeUnpacksWithinTheBounds) {
   const uint64_t forty = 40ull << 20;
-  EXPECT_EQ(Unzip({{.name = "first.bin", .zeros = forty}, {.name = "second.bin", .zeros = forty}}), 0);
+  EXPECT_EQ(Unzip({{.name = "first.bin", .zeros = forty}, {.name = "second.bin", .zeros = forty}}), 1);
   struct stat st;
   ASSERT_EQ(stat(zip_.c_str(), &st), 0);
   EXPECT_LT(st.st_size, 1 << 20);
-  EXPECT_TRUE(ListFolder(out_).empty());
+  for (const char* name : {"/first.bin", "/second.bin"}) {
+    const std::string data = ReadFileText(out_ + name);
+    EXPECT_EQ(data.size(), forty);
+    EXPECT_EQ(data.find_first_not_of('\0'), std::string::npos);
+  }
 }
 
 // Entry names, in a sound archive and in one whose file comment runs past the end of the file,
@@ -306,8 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"DriveBackslash", "C:\\x", kSound, 0, {}},
         NameCase{"DriveSlash", "C:/x", kSound, 0, {}},
         NameCase{"DriveRelative", "C:x", kSound, 0, {}},
-        NameCase{"DoubleSeparator", "data//food.kvo", kSound, 0, {}},
-        NameCase{"DotFolder", "./food.kvo", kSound, 0, {}},
+        NameCase{"DoubleSeparator", "data//food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"DotFolder", "./food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"DotInFolder", "data/./food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"EmptyAndDotFoldersBackslash", "data\\\\.\\food.kvo", kSound, 1, {"food.kvo"}},
         NameCase{"Empty", "", kSound, 0, {}},
         NameCase{"Dot", ".", kSound, 0, {}},
         NameCase{"DotDot", "..", kSound, 0, {}},
@@ -508,13 +515,13 @@ INSTANTIATE_TEST_SUITE_P(
                                             {.name = "after.kvo", .data = "fine"}});
                     },
                     true},
-        // An archive big enough that the inflate budget lies beyond the bound on stated bytes.
         RefusedCase{"StatedTotalBeyondTheBound",
                     [](const std::string& zip) {
-                      const uint64_t big = 11ull << 20;
-                      return WriteZip(zip, {{.name = "big.bin", .stored = true, .zeros = big},
+                      const uint64_t half = 1ull << 29;
+                      return WriteZip(zip, {{.name = "first.bin", .data = "tiny", .stored = true, .crc = 0u,
+                                             .statedSize = half},
                                             {.name = "rest.bin", .data = "tiny", .stored = true, .crc = 0u,
-                                             .statedSize = (1ull << 30) - big + 1}});
+                                             .statedSize = half + 1}});
                     },
                     true}),
     [](const auto& info) { return std::string(info.param.caseName); });

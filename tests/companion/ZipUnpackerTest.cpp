@@ -158,6 +158,24 @@ TEST_F(ZipUnpackerTest, WithoutFlattenTwoEntriesOfOneFileAreRefusedBeforeWriting
   EXPECT_TRUE(ListFolder(out).empty());
 }
 
+TEST_F(ZipUnpackerTest, WithoutFlattenEmptyAndDotPartsNameTheFolderTheyStandIn) {
+  const std::string zip = MakeZip({{.name = "data//food.kvo", .data = "f"}, {.name = "./data/./sub\\\\x.txt", .data = "x"}});
+  const std::string out = temp_ / "out";
+  ZipUnpacker unpacker;
+  EXPECT_EQ(unpacker.UnpackArchive(zip.c_str(), out.c_str(), false), 1);
+  EXPECT_EQ(ListFolder(out), Names{"data"});
+  EXPECT_EQ(ReadFileText(out + "/data/food.kvo"), "f");
+  EXPECT_EQ(ReadFileText(out + "/data/sub/x.txt"), "x");
+}
+
+TEST_F(ZipUnpackerTest, WithoutFlattenEntriesOfOneFileByEmptyOrDotPartsAreRefused) {
+  const std::string zip = MakeZip({{.name = "data/food.kvo", .data = "1"}, {.name = "data/./food.kvo", .data = "2"}});
+  const std::string out = temp_ / "out";
+  ZipUnpacker unpacker;
+  EXPECT_EQ(unpacker.UnpackArchive(zip.c_str(), out.c_str(), false), 0);
+  EXPECT_TRUE(ListFolder(out).empty());
+}
+
 struct KeptFolderCase {
   const char* caseName;
   std::string entryName;
@@ -181,8 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ZipUnpackerKeptFolderTest,
                                            KeptFolderCase{"ParentInside", "data/../../evil.kvo"},
                                            KeptFolderCase{"ParentBackslash", "data\\..\\..\\evil.kvo"},
                                            KeptFolderCase{"Absolute", "/tmp/evil.kvo"},
-                                           KeptFolderCase{"DoubleSeparator", "data//evil.kvo"},
-                                           KeptFolderCase{"DotFolder", "./evil.kvo"},
+                                           KeptFolderCase{"EndsInDot", "data/."},
                                            KeptFolderCase{"ControlInFolder", "da\x02ta/evil.kvo"}),
                          [](const auto& info) { return std::string(info.param.caseName); });
 

@@ -43,8 +43,8 @@ std::map<std::string, std::string> g_sentinelBefore;
 bool Separates(char c) { return c == '/' || c == '\\'; }
 
 // The fuzzer's own reading of the rule, kept apart from the library's: a name may not start at
-// the root or a drive, and none of its parts may be empty (but a folder entry's last), ".",
-// ".." or hold a control character.
+// the root or a drive, hold a control character or a ".." part, nor end in "." (empty and "."
+// parts before the last name the folder they stand in; a folder entry's last part is empty).
 bool StaysInside(const std::string& name) {
   if (name.empty() || Separates(name[0])) return false;
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return false;
@@ -57,7 +57,7 @@ bool StaysInside(const std::string& name) {
       continue;
     }
     const bool last = i == name.size();
-    if ((part.empty() && !last) || part == "." || part == "..") return false;
+    if (part == ".." || (last && part == ".")) return false;
     part.clear();
   }
   return true;
