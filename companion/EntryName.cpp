@@ -17,14 +17,13 @@ bool HasControlCharacter(const char* begin, const char* end) {
   return false;
 }
 
+}  // namespace
+
 bool IsDotDot(const char* begin, const char* end) { return end - begin == 2 && begin[0] == '.' && begin[1] == '.'; }
 
-// An empty or "." part names the folder it stands in.
 bool NamesTheSameFolder(const char* begin, const char* end) {
   return begin == end || (end - begin == 1 && begin[0] == '.');
 }
-
-}  // namespace
 
 bool IsSafeEntryName(const char* name, std::size_t length) {
   if (!name || length == 0 || IsNameSeparator(name[0]) || IsDriveLetter(name, length)) return false;

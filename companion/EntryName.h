@@ -21,5 +21,11 @@ const char* LastNamePart(const char* name);
 // ones.
 std::string TargetName(const char* name, bool flatten);
 
+// Whether the part of a name from begin to end is "..", which would climb out of its folder.
+bool IsDotDot(const char* begin, const char* end);
+
+// Whether the part of a name from begin to end names the folder it stands in: empty or ".".
+bool NamesTheSameFolder(const char* begin, const char* end);
+
 // Whether the character separates the parts of an entry's name.
 inline bool IsNameSeparator(char c) { return c == '/' || c == '\\'; }

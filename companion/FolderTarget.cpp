@@ -36,10 +36,9 @@ class Descriptor {
   int fd_;
 };
 
-bool IsFileName(const std::string& part) { return !part.empty() && part != "." && part != ".."; }
+bool IsDotDot(const std::string& part) { return ::IsDotDot(part.data(), part.data() + part.size()); }
 
-// An empty or "." part names the folder it stands in.
-bool NamesTheSameFolder(const std::string& part) { return part.empty() || part == "."; }
+bool NamesTheSameFolder(const std::string& part) { return ::NamesTheSameFolder(part.data(), part.data() + part.size()); }
 
 // The folder part inside the opened folder, made when it is missing; never a link.
 int OpenOrMakeFolder(int parent, const std::string& part) {
@@ -91,7 +90,7 @@ int CreateFileInside(const char* folder, const char* relativeName) {
       continue;
     }
     if (*p == '\0') break;
-    if (part == "..") return -1;
+    if (IsDotDot(part)) return -1;
     if (!NamesTheSameFolder(part)) {
       const int next = OpenOrMakeFolder(current.Get(), part);
       if (next < 0) return -1;
@@ -99,7 +98,7 @@ int CreateFileInside(const char* folder, const char* relativeName) {
     }
     part.clear();
   }
-  if (!IsFileName(part)) return -1;
+  if (IsDotDot(part) || NamesTheSameFolder(part)) return -1;
   Descriptor file(CreateFileAnew(current.Get(), part));
   if (file.Get() < 0) return -1;
   std::string written;

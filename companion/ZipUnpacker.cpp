@@ -80,7 +80,8 @@ bool ReadWholeEntry(unzFile archive, WholeEntry& entry) {
 // Whether the folder entry states no data at all, as it writes none: nothing is there for minizip
 // to read beyond the size it states.
 bool StatesNoData(const WholeEntry& entry) {
-  return entry.size == 0 && entry.info.crc == 0 && (entry.info.compression_method != 0 || entry.info.compressed_size == 0);
+  const bool storedBytes = entry.info.compression_method == 0 && entry.info.compressed_size != 0;
+  return entry.size == 0 && entry.info.crc == 0 && !storedBytes;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {

@@ -173,9 +173,11 @@ TEST_F(QVUnzipTest, APathLongerThanTheSystemTakesIsRefused) {
 // Sizes marked as Zip64 in the central directory, the true ones in its extra field.
 TEST_F(QVUnzipTest, SizesMarkedZip64AreReadFromTheExtraField) {
   const std::string food = Rows(20), stored = "stored as is";
+  // The second's Zip64 field follows another, as Info-ZIP writes them.
+  const std::string timeField("UT\x05\x00\x03\x01\x02\x03\x04", 9);
   ASSERT_TRUE(WriteZip(zip_, {{.name = "data/food.kvo", .data = food, .centralExtra = Zip64SizeExtra(food.size())},
                               {.name = "plain.txt", .data = stored, .stored = true,
-                               .centralExtra = std::string("UT\x05\x00\x03\x01\x02\x03\x04", 9) + Zip64SizeExtra(stored.size())}}));
+                               .centralExtra = timeField + Zip64SizeExtra(stored.size())}}));
   ASSERT_TRUE(MarkSizesZip64(zip_));
   EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), out_.c_str()), 1);
   EXPECT_EQ(ListFolder(out_), (Names{"food.kvo", "plain.txt"}));
