@@ -444,6 +444,13 @@ bool EntriesOfOneByte(const std::string& zip, int count) {
   return WriteZip(zip, entries);
 }
 
+// An archive of two entries of the names, of one byte each.
+std::function<bool(const std::string& zip)> TwoFiles(const std::string& first, const std::string& second) {
+  return [=](const std::string& zip) {
+    return WriteZip(zip, {{.name = first, .data = "1"}, {.name = second, .data = "2"}});
+  };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Archives, QVUnzipRefusedTest,
     ::testing::Values(
@@ -474,26 +481,10 @@ INSTANTIATE_TEST_SUITE_P(
                              MarkSizesZip64(zip);
                     },
                     false},
-        RefusedCase{"SameNameTwice",
-                    [](const std::string& zip) {
-                      return WriteZip(zip, {{.name = "food.kvo", .data = "1"}, {.name = "food.kvo", .data = "2"}});
-                    },
-                    true},
-        RefusedCase{"SameNameInTwoFolders",
-                    [](const std::string& zip) {
-                      return WriteZip(zip, {{.name = "a/food.kvo", .data = "1"}, {.name = "b/food.kvo", .data = "2"}});
-                    },
-                    true},
-        RefusedCase{"SameNameAfterABackslashFolder",
-                    [](const std::string& zip) {
-                      return WriteZip(zip, {{.name = "a\\food.kvo", .data = "1"}, {.name = "food.kvo", .data = "2"}});
-                    },
-                    true},
-        RefusedCase{"FolderEntryStatingData",
-                    [](const std::string& zip) {
-                      return WriteZip(zip, {{.name = "food.kvo", .data = "1"}, {.name = "data/", .data = "hidden"}});
-                    },
-                    true},
+        RefusedCase{"SameNameTwice", TwoFiles("food.kvo", "food.kvo"), true},
+        RefusedCase{"SameNameInTwoFolders", TwoFiles("a/food.kvo", "b/food.kvo"), true},
+        RefusedCase{"SameNameAfterABackslashFolder", TwoFiles("a\\food.kvo", "food.kvo"), true},
+        RefusedCase{"FolderEntryStatingData", TwoFiles("food.kvo", "data/"), true},
         RefusedCase{"FolderEntryWithAWrongCrc",
                     [](const std::string& zip) {
                       return WriteZip(zip, {{.name = "food.kvo", .data = "1"},
