@@ -222,11 +222,10 @@ class DownloadFoodUpdateTest(unittest.TestCase):
 
 
 def write_slow_to_unpack_update_site(site):
-    """A sound update whose archive takes a few seconds to unpack: the food file first, then a
-    thousand megabyte pictures of zeros and some stored noise, within every bound on archives."""
-    write_update_site(site, [("food_2004.kvo", FOOD_ROWS, zipfile.ZIP_DEFLATED),
-                             ("noise.bin", os.urandom(10 << 20), zipfile.ZIP_STORED)]
-                      + [("pictures/%d.bin" % i, bytes(1 << 20), zipfile.ZIP_DEFLATED) for i in range(990)])
+    """A sound update whose archive takes a few seconds to unpack: the food file first, then
+    a thousand pictures of a megabyte of zeros each, within every bound on archives."""
+    write_update_site(site, [("food_2004.kvo", FOOD_ROWS, zipfile.ZIP_DEFLATED)]
+                      + [("pictures/%d.bin" % i, bytes(1 << 20), zipfile.ZIP_DEFLATED) for i in range(999)])
 
 
 def unpack_folder(program_dir):

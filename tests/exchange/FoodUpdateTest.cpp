@@ -326,8 +326,9 @@ TEST_F(FoodUpdateTest, AnArchiveCannotReplaceTheDatabaseOrTheProgramsFiles) {
     EXPECT_EQ(ListFolder(program), before);
 }
 
-// An archive that names a file outside its folder, or whose entries cannot be read whole, is
-// refused: the program folder stays as it was to the byte, the user is told, nothing is imported.
+// An archive that names a file outside its folder, whose entries cannot be read whole, that holds
+// two entries of one flat name or a folder entry holding data, is refused: the program folder
+// stays as it was to the byte, the user is told, nothing is imported.
 struct HostileArchiveCase {
     const char* label;
     std::vector<std::string> names;
@@ -371,6 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileArchiveCase{"ClimbingNamesCommentPastEnd", {"../Kestavo.db", "../libQuorvel1.so"}, true},
                     HostileArchiveCase{"ClimbingMixedSeparators", {"a\\..\\../Kestavo.db"}, true},
                     HostileArchiveCase{"SoundNamesCommentPastEnd", {"pictures.bin"}, true},
+                    HostileArchiveCase{"TheUpdateTwiceInTwoFolders", {"b/food_2004.kvo"}, false},
+                    HostileArchiveCase{"FolderEntryHoldingData", {"data/"}, false},
                     HostileArchiveCase{"UpdateDataShorterThanStated", {}, false, true}),
     [](const testing::TestParamInfo<HostileArchiveCase>& info) { return std::string(info.param.label); });
 
@@ -445,7 +448,7 @@ TEST_P(CancelUnpackTest, ClosesAtOnceAndNothingIsImported) {
     PointAt(server.Port());
     WriteInfo(GoodInfo);
     // A few hundred megabytes of honest data: long enough to unpack that Cancel meets it running.
-    std::vector<ZipEntrySpec> entries = {{"food_2004.kvo", FoodRows()}, {"noise.bin", NoiseBytes(3 << 20), 0x56cf7000, true}};
+    std::vector<ZipEntrySpec> entries = {{"food_2004.kvo", FoodRows()}};
     for (int i = 0; i < 500; ++i) entries.push_back({.name = "pictures/" + std::to_string(i) + ".bin", .zeros = 600000});
     WriteArchive(entries);
     bool unpacking = false;
