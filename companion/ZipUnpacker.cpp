@@ -84,6 +84,21 @@ bool StatesNoData(const WholeEntry& entry) {
   return entry.size == 0 && entry.info.crc == 0 && !storedBytes;
 }
 
+// The instant of a local wall-clock time, by the offset from UTC that holds then. Not mktime:
+// it reads the TZ setting anew at every call, freeing and copying it under a lock of glibc's
+// that ThreadSanitizer cannot see, while the GUI thread's own time calls may run beside an
+// unpack; localtime_r reads the rules once read.
+bool LocalTimeToInstant(struct tm local, time_t& instant) {
+  const time_t wall = timegm(&local);
+  struct tm then;
+  if (wall == static_cast<time_t>(-1) || !localtime_r(&wall, &then)) return false;
+  instant = wall - then.tm_gmtoff;
+  // The offset at the instant itself, should a change of offset lie between the two.
+  if (!localtime_r(&instant, &then)) return false;
+  instant = wall - then.tm_gmtoff;
+  return true;
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t written = write(fd, data, size);
@@ -368,9 +383,8 @@ bool ZipUnpacker::StampOpenFile(int fd, uint32_t dosDateTime) {
   local.tm_hour = static_cast<int>(time >> 11);
   local.tm_min = static_cast<int>((time >> 5) & 0x3f);
   local.tm_sec = static_cast<int>((time & 0x1f) * 2);
-  local.tm_isdst = -1;
-  const time_t stamp = mktime(&local);
-  if (stamp == static_cast<time_t>(-1)) return false;
+  time_t stamp;
+  if (!LocalTimeToInstant(local, stamp)) return false;
   struct timespec times[2];
   times[0] = st.st_atim;
   times[1].tv_sec = stamp;
