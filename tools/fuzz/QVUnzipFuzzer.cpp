@@ -129,11 +129,23 @@ bool EndRecordCountsItsDirectory(std::string& why) {
   return false;
 }
 
+// The archive as minizip can read it: minizip looks for the end record only in the file's last
+// 64 KiB, which a long archive comment may put it before; then the archive is read from a copy
+// cut just after its last end record.
+std::string ReadableByMinizip() {
+  const std::string bytes = ReadFileText(g_archive);
+  const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos || end + 22 > bytes.size() || bytes.size() - end <= 0xffff) return g_archive;
+  const std::string cut = g_archive + ".cut";
+  if (!WriteFileText(cut, bytes.substr(0, end + 22))) std::abort();
+  return cut;
+}
+
 // What a whole unpacking must have written, by the directory: flattened name -> what it states.
 // False, with the reason, when some entry cannot be read whole, is of a kind the unpacker may not
 // take, names a place outside the folder, or when the walk ends anywhere but at the list's end.
 bool ExpectedFiles(std::map<std::string, Stated>& files, std::string& why) {
-  unzFile zip = unzOpen64(g_archive.c_str());
+  unzFile zip = unzOpen64(ReadableByMinizip().c_str());
   if (!zip) return (why = "the archive does not open"), false;
   int step = unzGoToFirstFile(zip);
   if (step != UNZ_OK) why = "no first entry";
