@@ -36,7 +36,9 @@ class Descriptor {
   int fd_;
 };
 
-bool IsWalkablePart(const std::string& part) { return !part.empty() && part != "." && part != ".."; }
+bool IsDotDot(const std::string& part) { return ::IsDotDot(part.data(), part.data() + part.size()); }
+
+bool NamesTheSameFolder(const std::string& part) { return ::NamesTheSameFolder(part.data(), part.data() + part.size()); }
 
 // The folder part inside the opened folder, made when it is missing; never a link.
 int OpenOrMakeFolder(int parent, const std::string& part) {
@@ -74,7 +76,7 @@ bool LiesInside(const std::string& path, const std::string& folder) {
 }  // namespace
 
 int CreateFileInside(const char* folder, const char* relativeName) {
-  if (!folder || !*folder || !relativeName) return -1;
+  if (!folder || !*folder || !relativeName || IsNameSeparator(*relativeName)) return -1;
   char* resolved = realpath(folder, nullptr);
   if (!resolved) return -1;
   const std::string realFolder = resolved;
@@ -87,13 +89,16 @@ int CreateFileInside(const char* folder, const char* relativeName) {
       part += *p;
       continue;
     }
-    if (!IsWalkablePart(part)) return -1;
     if (*p == '\0') break;
-    const int next = OpenOrMakeFolder(current.Get(), part);
-    if (next < 0) return -1;
-    current.Reset(next);
+    if (IsDotDot(part)) return -1;
+    if (!NamesTheSameFolder(part)) {
+      const int next = OpenOrMakeFolder(current.Get(), part);
+      if (next < 0) return -1;
+      current.Reset(next);
+    }
     part.clear();
   }
+  if (IsDotDot(part) || NamesTheSameFolder(part)) return -1;
   Descriptor file(CreateFileAnew(current.Get(), part));
   if (file.Get() < 0) return -1;
   std::string written;

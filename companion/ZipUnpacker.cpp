@@ -1,9 +1,12 @@
 #include "companion/ZipUnpacker.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <set>
+#include <string>
 #include <vector>
 #include <fcntl.h>
 #include <strings.h>
@@ -13,6 +16,7 @@
 #include <unzip.h>
 #include <zlib.h>
 
+#include "companion/ArchiveFileView.h"
 #include "companion/EntryName.h"
 #include "companion/FolderTarget.h"
 
@@ -27,10 +31,72 @@ bool ReadRawEntry(unzFile archive, unz_file_info64& entry, char* name, char* com
                                  ZipEntryInfo::kCommentSize) == UNZ_OK;
 }
 
-// The name is there whole: neither cut by the name buffer nor holding a NUL.
-bool NameIsWhole(const unz_file_info64& entry, const char* name) {
-  return entry.size_filename < static_cast<uLong>(ZipEntryInfo::kNameSize) &&
-         entry.size_filename == std::strlen(name);
+// An entry's central-directory record read whole: its name, extra field and comment each as long
+// as the format allows (under 64 KiB), so that nothing is judged on a part of it; minizip fails
+// when one of them runs past the end of the file.
+struct WholeEntry {
+  unz_file_info64 info;
+  std::vector<char> name = std::vector<char>(0x10000);
+  std::vector<char> extra = std::vector<char>(0x10000);
+  std::vector<char> comment = std::vector<char>(0x10000);
+  uint64_t size = 0;  // the uncompressed size, from the Zip64 extra field where the record says so
+};
+
+uint64_t Little(const char* bytes, int length) {
+  uint64_t value = 0;
+  for (int i = length - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
+// Debian's minizip hands out 0xFFFFFFFF as the size that a record marks as Zip64 (Info-ZIP's
+// zip -fz marks every entry so): the true size is then the first value of the Zip64 extra field
+// (id 1). False when the field is missing or too short.
+bool ReadTrueSize(WholeEntry& entry) {
+  constexpr uint64_t kZip64Marker = 0xffffffff;
+  entry.size = entry.info.uncompressed_size;
+  if (entry.size != kZip64Marker) return true;
+  const char* extra = entry.extra.data();
+  const size_t length = entry.info.size_file_extra;
+  for (size_t at = 0; at + 4 <= length;) {
+    const size_t dataLength = Little(extra + at + 2, 2);
+    if (at + 4 + dataLength > length) return false;
+    if (Little(extra + at, 2) == 1) {
+      if (dataLength < 8) return false;
+      entry.size = Little(extra + at + 4, 8);
+      return true;
+    }
+    at += 4 + dataLength;
+  }
+  return false;
+}
+
+// The current entry's record, all of it, with its name whole (no NUL in it) and its true size.
+bool ReadWholeEntry(unzFile archive, WholeEntry& entry) {
+  return unzGetCurrentFileInfo64(archive, &entry.info, entry.name.data(), entry.name.size(), entry.extra.data(),
+                                 entry.extra.size(), entry.comment.data(), entry.comment.size()) == UNZ_OK &&
+         entry.info.size_filename == std::strlen(entry.name.data()) && ReadTrueSize(entry);
+}
+
+// Whether the folder entry states no data at all, as it writes none: nothing is there for minizip
+// to read beyond the size it states.
+bool StatesNoData(const WholeEntry& entry) {
+  const bool storedBytes = entry.info.compression_method == 0 && entry.info.compressed_size != 0;
+  return entry.size == 0 && entry.info.crc == 0 && !storedBytes;
+}
+
+// The instant of a local wall-clock time, by the offset from UTC that holds then. Not mktime:
+// it reads the TZ setting anew at every call, freeing and copying it under a lock of glibc's
+// that ThreadSanitizer cannot see, while the GUI thread's own time calls may run beside an
+// unpack; localtime_r reads the rules once read.
+bool LocalTimeToInstant(struct tm local, time_t& instant) {
+  const time_t wall = timegm(&local);
+  struct tm then;
+  if (wall == static_cast<time_t>(-1) || !localtime_r(&wall, &then)) return false;
+  instant = wall - then.tm_gmtoff;
+  // The offset at the instant itself, should a change of offset lie between the two.
+  if (!localtime_r(&instant, &then)) return false;
+  instant = wall - then.tm_gmtoff;
+  return true;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -42,15 +108,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(written);
   }
   return true;
-}
-
-uint64_t InflateBudgetFor(const char* path) {
-  struct stat st;
-  const uint64_t size = stat(path, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  const uint64_t scaled = size > UINT64_MAX / ZipUnpacker::kInflateRatio
-                              ? UINT64_MAX
-                              : size * ZipUnpacker::kInflateRatio;
-  return scaled > ZipUnpacker::kInflateFloor ? scaled : ZipUnpacker::kInflateFloor;
 }
 
 // Only the data the unpacker really inflates: stored or deflated, never encrypted (minizip would
@@ -96,9 +153,8 @@ int ZipUnpacker::Open(const char* path) {
 
 bool ZipUnpacker::OpenArchive(const char* path) {
   if (!path) return false;
-  archive_ = unzOpen64(path);
+  archive_ = view_.Open(path);
   if (!archive_) return false;
-  inflateBudget_ = InflateBudgetFor(path);
   // A path too long for the default folder leaves it empty, so that no entry goes to a folder
   // cut short.
   defaultFolder_[0] = '\0';
@@ -167,11 +223,22 @@ int ZipUnpacker::ReadEntryInfo(ZipEntryInfo* info) {
   return 1;
 }
 
-// Whether the folder, a separator and the name fit the target path buffer.
-bool ZipUnpacker::FitsTargetPath(const char* folder, const char* name) {
+// Whether the system takes the path of the folder, a separator and the relative name: every part
+// of the name no longer than a file name may be, the whole no longer than a path.
+bool ZipUnpacker::FitsTargetPath(const char* folder, const char* relative) {
+  size_t part = 0;
+  for (const char* p = relative;; ++p) {
+    if (*p == '\0' || IsNameSeparator(*p)) {
+      if (part > NAME_MAX) return false;
+      if (*p == '\0') break;
+      part = 0;
+    } else {
+      ++part;
+    }
+  }
   const size_t folderLength = std::strlen(folder);
   const bool needsSeparator = folderLength == 0 || folder[folderLength - 1] != '/';
-  return folderLength + (needsSeparator ? 1 : 0) + std::strlen(name) < static_cast<size_t>(kTargetPathSize);
+  return folderLength + (needsSeparator ? 1 : 0) + std::strlen(relative) < static_cast<size_t>(PATH_MAX);
 }
 
 // Whether the data came out whole and true: exactly the stated size with the stated CRC-32.
@@ -198,51 +265,47 @@ int ZipUnpacker::ExtractEntry(const char* folder, bool flatten) {
   if (!MakeFolderPath(folder)) return 0;
   // An entry is judged by what the archive says of it, all of it read and its name whole, before
   // anything is written.
-  unz_file_info64 entry;
-  char name[ZipEntryInfo::kNameSize] = {};
-  char comment[ZipEntryInfo::kCommentSize] = {};
-  if (!ReadRawEntry(Archive(archive_), entry, name, comment) || !NameIsWhole(entry, name)) return 0;
-  if (!IsSafeEntryName(name, entry.size_filename) || !IsUnpackable(entry)) return 0;
-  if (IsFolderEntryName(name)) return 1;
+  WholeEntry entry;
+  if (!ReadWholeEntry(Archive(archive_), entry)) return 0;
+  const char* name = entry.name.data();
+  if (!IsSafeEntryName(name, entry.info.size_filename) || !IsUnpackable(entry.info)) return 0;
+  if (IsFolderEntryName(name)) return StatesNoData(entry) ? 1 : 0;
   const char* relative = flatten ? LastNamePart(name) : name;
-  // The copy writes exactly the stated size or fails, so the budget is taken up front.
-  if (!FitsTargetPath(folder, relative) || entry.uncompressed_size > inflateBudget_) return 0;
-  inflateBudget_ -= entry.uncompressed_size;
+  if (!FitsTargetPath(folder, relative) || entry.size > kMaxStatedBytes) return 0;
   const int fd = CreateFileInside(folder, relative);
   if (fd < 0) return 0;
   if (unzOpenCurrentFile(Archive(archive_)) != UNZ_OK) {
     close(fd);
     return 0;
   }
-  bool ok = CopyEntryData(fd, entry.uncompressed_size, static_cast<uint32_t>(entry.crc));
-  if (ok) StampOpenFile(fd, static_cast<uint32_t>(entry.dosDate));
+  bool ok = CopyEntryData(fd, entry.size, static_cast<uint32_t>(entry.info.crc));
+  if (ok) StampOpenFile(fd, static_cast<uint32_t>(entry.info.dosDate));
   if (close(fd) != 0) ok = false;
   if (unzCloseCurrentFile(Archive(archive_)) != UNZ_OK) ok = false;
   return ok ? 1 : 0;
 }
 
 // The whole central directory, read before anything is written: within the bounds of an
-// update, every record there to its last byte, every entry one the unpacker takes, the walk
-// ending where minizip says the list ends and nothing else, and no further entry record after
-// the last that the end record counts.
-bool ZipUnpacker::DirectoryIsSound() {
+// update, every record there to its last byte, every entry one the unpacker takes, no two
+// entries writing the same file, no folder entry stating data, the walk ending where minizip
+// says the list ends and nothing else, and no further entry record after the last that the end
+// record counts.
+bool ZipUnpacker::DirectoryIsSound(bool flatten) {
   const uint32_t count = CountEntries();
   if (count == 0 || count > kMaxEntries) return false;
   unzFile zip = Archive(archive_);
   if (unzGoToFirstFile(zip) != UNZ_OK) return false;
-  const uint64_t limit = inflateBudget_ < kMaxStatedBytes ? inflateBudget_ : kMaxStatedBytes;
   uint64_t stated = 0;
-  // Name, extra field and comment are each at most 64 KB; minizip fails when one runs past the
-  // end of the file.
-  std::vector<char> whole(0x10000);
+  std::set<std::string> targets;
+  WholeEntry entry;
   for (;;) {
-    unz_file_info64 entry;
-    if (unzGetCurrentFileInfo64(zip, &entry, whole.data(), whole.size(), whole.data(), whole.size(), whole.data(),
-                                whole.size()) != UNZ_OK)
+    if (!ReadWholeEntry(zip, entry)) return false;
+    if (!IsUnpackable(entry.info) || entry.size > kMaxStatedBytes - stated) return false;
+    stated += entry.size;
+    const char* name = entry.name.data();
+    if (IsFolderEntryName(name) ? !StatesNoData(entry) : !targets.insert(TargetName(name, flatten)).second)
       return false;
-    if (!IsUnpackable(entry) || entry.uncompressed_size > limit - stated) return false;
-    stated += entry.uncompressed_size;
-    const ZPOS64_T end = RecordEnd(zip, entry);
+    const ZPOS64_T end = RecordEnd(zip, entry.info);
     const int next = unzGoToNextFile(zip);
     if (next == UNZ_END_OF_LIST_OF_FILE) return unzSetOffset64(zip, end) != UNZ_OK;
     if (next != UNZ_OK) return false;
@@ -250,7 +313,7 @@ bool ZipUnpacker::DirectoryIsSound() {
 }
 
 int ZipUnpacker::ExtractAll(const char* folder, bool flatten) {
-  if (!archive_ || !folder || !DirectoryIsSound()) return 0;
+  if (!archive_ || !folder || !DirectoryIsSound(flatten)) return 0;
   if (!MakeFolderPath(folder) || !FirstEntry(nullptr)) return 0;
   for (;;) {
     if (!ExtractEntry(folder, flatten)) return 0;
@@ -320,9 +383,8 @@ bool ZipUnpacker::StampOpenFile(int fd, uint32_t dosDateTime) {
   local.tm_hour = static_cast<int>(time >> 11);
   local.tm_min = static_cast<int>((time >> 5) & 0x3f);
   local.tm_sec = static_cast<int>((time & 0x1f) * 2);
-  local.tm_isdst = -1;
-  const time_t stamp = mktime(&local);
-  if (stamp == static_cast<time_t>(-1)) return false;
+  time_t stamp;
+  if (!LocalTimeToInstant(local, stamp)) return false;
   struct timespec times[2];
   times[0] = st.st_atim;
   times[1].tv_sec = stamp;

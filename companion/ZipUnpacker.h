@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "companion/ArchiveFileView.h"
 #include "companion/ZipEntryInfo.h"
 
 // One open zip archive (minizip's unzip half) whose entries it walks, reads and writes as files.
@@ -11,14 +12,10 @@
 class ZipUnpacker {
  public:
   static constexpr int kDefaultFolderSize = 264;
-  static constexpr int kTargetPathSize = 260;
   static constexpr int kChunkSize = 20480;
-  // An archive may write no more than this many bytes, or this many times its own size when that
-  // is more: enough for any honest archive, and a stop for one made to fill the disk.
-  static constexpr uint64_t kInflateFloor = 64ull << 20;
-  static constexpr uint64_t kInflateRatio = 100;
   // An update holds one table data file and little else: an archive of more entries, or stating
-  // more bytes in all, is refused before anything is written.
+  // more bytes in all, is refused before anything is written. No entry writes more than it states,
+  // so this also bounds what an archive made to fill the disk can write.
   static constexpr uint32_t kMaxEntries = 1000;
   static constexpr uint64_t kMaxStatedBytes = 1ull << 30;
 
@@ -49,9 +46,9 @@ class ZipUnpacker {
   static bool FitsTargetPath(const char* folder, const char* name);
   static bool StampOpenFile(int fd, uint32_t dosDateTime);
   bool CopyEntryData(int fd, uint64_t statedSize, uint32_t statedCrc);
-  bool DirectoryIsSound();
+  bool DirectoryIsSound(bool flatten);
 
   void* archive_ = nullptr;  // minizip's unzFile
+  ArchiveFileView view_;     // the file as archive_ reads it
   char defaultFolder_[kDefaultFolderSize] = {};
-  uint64_t inflateBudget_ = 0;  // bytes the open archive may still write
 };

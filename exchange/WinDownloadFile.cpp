@@ -95,6 +95,8 @@ bool WinDownloadFile::Open(WWindow* parent, const std::string& openSite, const s
     localFile = &openLocalFile;
     keptFile = &openKeptFile;
     fetched = false;
+    // The worker of an unpack abandoned at a Cancel may still be throwing it away.
+    thread.Wait();
     OpenModal(parent);
     site = remotePath = localFile = keptFile = nullptr;
     return fetched;
@@ -114,16 +116,34 @@ void WinDownloadFile::StartDownload() {
     http->SetCancelFlag(&cancelled);
     awaitingReport = true;
     unpacked = false;
+    kept = false;
+    stage = Stage::Transferring;
+    Job job{*localFile, *keptFile, EndsWithZip(*remotePath)};
     // Without a thread nothing would ever report: the window says so and closes.
-    if (!thread.Start([this] { DownloadWorker(); })) PostUserEvent(ConnectionError);
+    if (!thread.Start([this, job = std::move(job)] { DownloadWorker(job); })) PostUserEvent(ConnectionError);
+}
+
+void WinDownloadFile::DownloadWorker(const Job& job) {
+    const Report report = Transfer();
+    if (report == TransferComplete && job.isArchive)
+        UnpackAndReport(job);
+    else
+        PostUserEvent(report);
 }
 
 // The archive is unpacked here rather than when the report arrives, so that the window answers
-// however long that takes.
-void WinDownloadFile::DownloadWorker() {
-    const Report report = Transfer();
-    if (report == TransferComplete && EndsWithZip(*remotePath)) UnpackArchive();
-    PostUserEvent(report);
+// however long that takes. A Cancel after the last byte arrived is seen here, or else by the
+// window, which then closes at once and awaits no report: either way nothing is kept.
+void WinDownloadFile::UnpackAndReport(const Job& job) {
+    stage = Stage::Unpacking;
+    const std::string folder = cancelled ? std::string() : UnpackArchive(job.archive);
+    Stage unpacking = Stage::Unpacking;
+    const bool awaited = stage.compare_exchange_strong(unpacking, Stage::Reporting);
+    const bool keep = awaited && !cancelled;
+    if (keep && unpacked) KeepUnpackedFile(folder, job.keptFile);
+    std::error_code error;
+    if (!folder.empty()) fs::remove_all(folder, error);
+    if (awaited) PostUserEvent(keep ? TransferComplete : Cancelled);
 }
 
 WinDownloadFile::Report WinDownloadFile::Transfer() {
@@ -188,7 +208,12 @@ bool WinDownloadFile::OnDownloadEvent(WEventData& event) {
     FinishWorker();
     switch (code) {
         case TransferComplete:
-            fetched = true;
+            // A Cancel pressed while the report was on its way still cancels.
+            fetched = !cancelled;
+            if (cancelled) DiscardKeptFile();
+            break;
+        case Cancelled:
+            fetched = false;   // the worker may have taken the whole file before the Cancel
             break;
         case ConnectionError:
             MessageBox(this, "Connection error",
@@ -215,39 +240,57 @@ bool WinDownloadFile::OnDownloadEvent(WEventData& event) {
     return true;
 }
 
-// Into a private folder beside the program: what the archive holds can never land on the
-// database, the template, a library or the program itself. Only the kept file leaves the folder,
-// and only from an archive that unpacked whole; the folder goes with everything else.
-void WinDownloadFile::UnpackArchive() {
+// Into a private folder beside the program, answered (empty when it cannot be made): what the
+// archive holds can never land on the database, the template, a library or the program itself.
+// Only the kept file leaves the folder, and only from an archive that unpacked whole; the folder
+// goes with everything else.
+std::string WinDownloadFile::UnpackArchive(const std::string& archive) {
     std::string folder = unpackPattern;
-    if (!mkdtemp(folder.data())) return;
+    if (!mkdtemp(folder.data())) return {};
     if (QVHandle handle = QVInit()) {
-        unpacked = QVUnzip(handle, localFile->c_str(), folder.c_str()) == 1;
+        unpacked = QVUnzip(handle, archive.c_str(), folder.c_str()) == 1;
         QVDone(handle);
     }
-    if (unpacked) KeepUnpackedFile(folder);
-    std::error_code error;
-    fs::remove_all(folder, error);
+    return folder;
 }
 
 // A symbolic link or a folder of the kept file's name is not taken.
-void WinDownloadFile::KeepUnpackedFile(const std::string& folder) {
-    if (keptFile->empty()) return;
-    const fs::path unpackedFile = fs::path(folder) / fs::path(*keptFile).filename();
+void WinDownloadFile::KeepUnpackedFile(const std::string& folder, const std::string& keptPath) {
+    if (keptPath.empty()) return;
+    const fs::path unpackedFile = fs::path(folder) / fs::path(keptPath).filename();
     std::error_code error;
-    if (fs::is_regular_file(fs::symlink_status(unpackedFile, error))) fs::rename(unpackedFile, *keptFile, error);
+    if (!fs::is_regular_file(fs::symlink_status(unpackedFile, error))) return;
+    fs::rename(unpackedFile, keptPath, error);
+    kept = !error;
+}
+
+void WinDownloadFile::DiscardKeptFile() {
+    std::error_code error;
+    if (kept.exchange(false)) fs::remove(*keptFile, error);
+}
+
+// Cancel, Esc and the close box: a transfer stops at its next block and reports. An unpack goes
+// on without the window, which closes at once: the worker throws away what it unpacks.
+void WinDownloadFile::StopWorker() {
+    cancelled = true;
+    Stage unpacking = Stage::Unpacking;
+    if (!stage.compare_exchange_strong(unpacking, Stage::Abandoned)) return;
+    awaitingReport = false;
+    fetched = false;
+    http.reset();   // the worker is done with it once it unpacks
+    PostClose();
 }
 
 bool WinDownloadFile::OnCancel(WEventData&) {
-    cancelled = true;
+    StopWorker();
     return true;
 }
 
 // While the worker runs the window stays: the close box asks it to stop, as Cancel does, and
-// the window closes on its report.
+// the window closes on its report, or at once during an unpack.
 bool WinDownloadFile::OnClose(WEventData&) {
     if (!awaitingReport) return false;
-    cancelled = true;
+    StopWorker();
     return true;
 }
 

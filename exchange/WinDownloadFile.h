@@ -37,8 +37,9 @@ public:
     const char* FetchToBuffer(const std::string& site, const std::string& path, std::vector<char>& buffer);
 
     // Opens the window, which downloads the remote path of the site into the local file, and
-    // answers whether the transfer ended normally once it has closed. When the file is an archive
-    // that unpacks whole, its file of keptFile's name (when given) is moved to keptFile.
+    // answers whether the transfer ended normally, and was not cancelled, once it has closed.
+    // When the file is an archive that unpacks whole, its file of keptFile's name (when given) is
+    // moved to keptFile, unless Cancel was pressed before the window closed.
     bool Open(WWindow* parent, const std::string& site, const std::string& remotePath,
               const std::string& localFile, const std::string& keptFile = {});
 
@@ -53,11 +54,23 @@ protected:
     bool OnHelp(WEventData& event) override;
 
 private:
-    void DownloadWorker();
+    // Where the worker is, as the window and the worker settle between them who ends an unpack.
+    enum class Stage { Transferring, Unpacking, Reporting, Abandoned };
+    // What the worker keeps of the caller's texts, since an abandoned unpack outlives them.
+    struct Job {
+        std::string archive;
+        std::string keptFile;
+        bool isArchive;
+    };
+
+    void DownloadWorker(const Job& job);
     Report Transfer();
+    void UnpackAndReport(const Job& job);
     void FinishWorker();
-    void UnpackArchive();
-    void KeepUnpackedFile(const std::string& folder);
+    void StopWorker();
+    std::string UnpackArchive(const std::string& archive);
+    void KeepUnpackedFile(const std::string& folder, const std::string& keptPath);
+    void DiscardKeptFile();
 
     WThread thread;
     bool awaitingReport = false;   // GUI thread: from the start until the final report
@@ -72,4 +85,6 @@ private:
     std::string errorText;
     std::unique_ptr<WHttp> http;   // the window's client, while the window is open
     std::atomic<bool> unpacked{false};   // every entry of the last archive was written whole
+    std::atomic<bool> kept{false};       // the worker moved the kept file out of its folder
+    std::atomic<Stage> stage{Stage::Transferring};
 };

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3
-  zlib1g-dev libminizip-dev libcurl4-openssl-dev libfontconfig-dev
+  zlib1g-dev libminizip-dev libcurl4-openssl-dev libfontconfig-dev zip
   libchm-dev fp-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib xvfb xauth clang libclang-rt-dev locales fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji fonts-nanum

@@ -19,6 +19,13 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// Text of the given number of lines, as an update's table data file might run.
+std::string Rows(int count) {
+  std::string text = "kvo_1_0:\r\n";
+  for (int i = 0; i < count; ++i) text += "row_start:\r\ncol_val_int: " + std::to_string(i) + "\r\nrow_end:\r\n";
+  return text;
+}
+
 class QVUnzipTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,12 +52,11 @@ TEST_F(QVUnzipTest, FlattensFoldersAndWritesNothingForFolderEntries) {
   EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), "kvo_1_0:\r\n");
 }
 
-TEST_F(QVUnzipTest, LaterOfTwoSameNamedEntriesWins) {
-  EXPECT_EQ(Unzip({{.name = "a/food.kvo", .data = "the earlier, longer one"},
-                   {.name = "b\\food.kvo", .data = "later"}}),
-            1);
-  EXPECT_EQ(ListFolder(out_), Names{"food.kvo"});
-  EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), "later");
+// Linux tells names apart by case: so does the unpacker.
+TEST_F(QVUnzipTest, NamesThatDifferInCaseAloneAreTwoFiles) {
+  EXPECT_EQ(Unzip({{.name = "a/food.kvo", .data = "lower"}, {.name = "b\\FOOD.kvo", .data = "upper"}}), 1);
+  EXPECT_EQ(ListFolder(out_), (Names{"FOOD.kvo", "food.kvo"}));
+  EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), "lower");
 }
 
 TEST_F(QVUnzipTest, StoredAndEmptyEntriesUnpack) {
@@ -140,13 +146,49 @@ TEST_F(QVUnzipTest, FileInPlaceOfTheFolderAnswersZero) {
   EXPECT_EQ(ReadFileText(out_ + "/blocked"), "a file");
 }
 
-TEST_F(QVUnzipTest, FolderAndNameLongerThanTheTargetBufferAnswerZero) {
-  std::string folder = out_;
-  while (folder.size() < 240) folder += "/deeper";
-  ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
-  ASSERT_TRUE(WriteZip(zip_, {{.name = std::string(40, 'n') + ".kvo", .data = "x"}}));
+// The folder and the name as long as the system takes them: a file name of up to 255 bytes, a
+// path of up to 4,095.
+std::string FolderOfLength(const std::string& start, size_t length) {
+  std::string folder = start;
+  while (length - folder.size() > 12) folder += "/" + std::string(10, 'd');
+  folder += "/" + std::string(length - folder.size() - 1, 'e');
+  return folder;
+}
+
+TEST_F(QVUnzipTest, AFolderAndNameOfMoreThan260CharactersUnpack) {
+  const std::string folder = FolderOfLength(out_, 300);
+  const std::string name = std::string(251, 'n') + ".kvo";
+  ASSERT_TRUE(WriteZip(zip_, {{.name = "data/" + name, .data = "x"}}));
+  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), folder.c_str()), 1);
+  EXPECT_EQ(ListFolder(folder), Names{name});
+}
+
+TEST_F(QVUnzipTest, APathLongerThanTheSystemTakesIsRefused) {
+  const std::string folder = FolderOfLength(out_, 4000);
+  ASSERT_TRUE(WriteZip(zip_, {{.name = std::string(95, 'n') + ".kvo", .data = "x"}}));
   EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), folder.c_str()), 0);
   EXPECT_TRUE(ListFolder(folder).empty());
+}
+
+// Sizes marked as Zip64 in the central directory, the true ones in its extra field.
+TEST_F(QVUnzipTest, SizesMarkedZip64AreReadFromTheExtraField) {
+  const std::string food = Rows(20), stored = "stored as is";
+  // The second's Zip64 field follows another, as Info-ZIP writes them.
+  const std::string timeField("UT\x05\x00\x03\x01\x02\x03\x04", 9);
+  ASSERT_TRUE(WriteZip(zip_, {{.name = "data/food.kvo", .data = food, .centralExtra = Zip64SizeExtra(food.size())},
+                              {.name = "plain.txt", .data = stored, .stored = true,
+                               .centralExtra = timeField + Zip64SizeExtra(stored.size())}}));
+  ASSERT_TRUE(MarkSizesZip64(zip_));
+  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), out_.c_str()), 1);
+  EXPECT_EQ(ListFolder(out_), (Names{"food.kvo", "plain.txt"}));
+  EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), food);
+  EXPECT_EQ(ReadFileText(out_ + "/plain.txt"), stored);
+}
+
+TEST_F(QVUnzipTest, TheLargestArchiveCommentIsTaken) {
+  ASSERT_TRUE(WriteZip(zip_, {{.name = "food.kvo", .data = "payload"}}, std::string(0xffff, 'c')));
+  EXPECT_EQ(QVUnzip(handle_, zip_.c_str(), out_.c_str()), 1);
+  EXPECT_EQ(ReadFileText(out_ + "/food.kvo"), "payload");
 }
 
 // A damaged entry stops the unpack: what came before stays, nothing after it is written.
@@ -176,13 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {.name = "bad.kvo", .data = "\x4b\x4c\x4a", .crc = 0u, .statedSize = 1000u}}),
     [](const auto& info) { return std::string(info.param.caseName); });
 
-TEST_F(QVUnzipTest, ArchiveInflatingFarBeyondItsSizeIsRefusedBeforeAnythingIsWritten) {
+// Honest data inflating a thousandfold is taken within the bounds on what an archive states.
+TEST_F(QVUnzipTest, ArchiveInflatingFarBeyondItsSizeUnpacksWithinTheBounds) {
   const uint64_t forty = 40ull << 20;
-  EXPECT_EQ(Unzip({{.name = "first.bin", .zeros = forty}, {.name = "second.bin", .zeros = forty}}), 0);
+  EXPECT_EQ(Unzip({{.name = "first.bin", .zeros = forty}, {.name = "second.bin", .zeros = forty}}), 1);
   struct stat st;
   ASSERT_EQ(stat(zip_.c_str(), &st), 0);
   EXPECT_LT(st.st_size, 1 << 20);
-  EXPECT_TRUE(ListFolder(out_).empty());
+  for (const char* name : {"/first.bin", "/second.bin"}) {
+    const std::string data = ReadFileText(out_ + name);
+    EXPECT_EQ(data.size(), forty);
+    EXPECT_EQ(data.find_first_not_of('\0'), std::string::npos);
+  }
 }
 
 // Entry names, in a sound archive and in one whose file comment runs past the end of the file,
@@ -252,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"InFolderSlash", "data/food.kvo", kSound, 1, {"food.kvo"}},
         NameCase{"InFolderBackslash", "data\\food.kvo", kSound, 1, {"food.kvo"}},
         NameCase{"InFoldersBothSeparators", "data\\sub/food.kvo", kSound, 1, {"food.kvo"}},
-        NameCase{"FolderEntry", "data/", kSound, 1, {}},
+        NameCase{"FolderEntryHoldingData", "data/", kSound, 0, {}},
         NameCase{"ClimbOne", "../x", kSound, 0, {}},
         NameCase{"ClimbTwo", "../../x", kSound, 0, {}},
         NameCase{"ClimbMixed", "a\\..\\../x", kSound, 0, {}},
@@ -266,8 +313,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"DriveBackslash", "C:\\x", kSound, 0, {}},
         NameCase{"DriveSlash", "C:/x", kSound, 0, {}},
         NameCase{"DriveRelative", "C:x", kSound, 0, {}},
-        NameCase{"DoubleSeparator", "data//food.kvo", kSound, 0, {}},
-        NameCase{"DotFolder", "./food.kvo", kSound, 0, {}},
+        NameCase{"DoubleSeparator", "data//food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"DotFolder", "./food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"DotInFolder", "data/./food.kvo", kSound, 1, {"food.kvo"}},
+        NameCase{"EmptyAndDotFoldersBackslash", "data\\\\.\\food.kvo", kSound, 1, {"food.kvo"}},
         NameCase{"Empty", "", kSound, 0, {}},
         NameCase{"Dot", ".", kSound, 0, {}},
         NameCase{"DotDot", "..", kSound, 0, {}},
@@ -283,7 +332,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Nul", "food.kvo#../x", kSound, 0, {}},
         NameCase{"NulInDroppedFolder", "da#ta/food.kvo", kSound, 0, {}},
         NameCase{"LongerThanNameBuffer", std::string(300, 'n'), kSound, 0, {}},
-        NameCase{"FolderPartCutByNameBuffer", std::string(258, 'd') + "/evil.kvo", kSound, 0, {}},
+        NameCase{"FolderPartLongerThanAFileNameIsDropped", std::string(258, 'd') + "/food.kvo", kSound, 1,
+                 {"food.kvo"}},
+        NameCase{"LongestFileName", std::string(251, 'n') + ".kvo", kSound, 1, {std::string(251, 'n') + ".kvo"}},
+        NameCase{"FileNameLongerThanTheSystemTakes", std::string(252, 'n') + ".kvo", kSound, 0, {}},
         NameCase{"PlainCommentPastEnd", "food.kvo", kBroken, 0, {}},
         NameCase{"ClimbOneCommentPastEnd", "../x", kBroken, 0, {}},
         NameCase{"ClimbTwoCommentPastEnd", "../../x", kBroken, 0, {}},
@@ -354,13 +406,6 @@ TEST_F(QVUnzipTest, FolderAtTheTargetPathAnswersZero) {
   EXPECT_TRUE(ListFolder(out_ + "/food.kvo").empty());
 }
 
-// Text of the given number of lines, as an update's table data file might run.
-std::string Rows(int count) {
-  std::string text = "kvo_1_0:\r\n";
-  for (int i = 0; i < count; ++i) text += "row_start:\r\ncol_val_int: " + std::to_string(i) + "\r\nrow_end:\r\n";
-  return text;
-}
-
 // Archives that must be refused: 0, whatever minizip makes of them. Those whose fault shows in
 // the central directory or its bounds are refused before anything is written.
 struct RefusedCase {
@@ -399,6 +444,13 @@ bool EntriesOfOneByte(const std::string& zip, int count) {
   return WriteZip(zip, entries);
 }
 
+// An archive of two entries of the names, of one byte each.
+std::function<bool(const std::string& zip)> TwoFiles(const std::string& first, const std::string& second) {
+  return [=](const std::string& zip) {
+    return WriteZip(zip, {{.name = first, .data = "1"}, {.name = second, .data = "2"}});
+  };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Archives, QVUnzipRefusedTest,
     ::testing::Values(
@@ -421,6 +473,31 @@ INSTANTIATE_TEST_SUITE_P(
                              SetCommentLengthPastEnd(zip, 0x600);
                     },
                     true},
+        RefusedCase{"Zip64SizeWithoutTheExtraField",
+                    [](const std::string& zip) { return SoundStored(zip) && MarkSizesZip64(zip); }, true},
+        RefusedCase{"Zip64ExtraFieldStatingLessThanTheData",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = Rows(3), .centralExtra = Zip64SizeExtra(10)}}) &&
+                             MarkSizesZip64(zip);
+                    },
+                    false},
+        RefusedCase{"SameNameTwice", TwoFiles("food.kvo", "food.kvo"), true},
+        RefusedCase{"SameNameInTwoFolders", TwoFiles("a/food.kvo", "b/food.kvo"), true},
+        RefusedCase{"SameNameAfterABackslashFolder", TwoFiles("a\\food.kvo", "food.kvo"), true},
+        RefusedCase{"FolderEntryStatingData", TwoFiles("food.kvo", "data/"), true},
+        RefusedCase{"FolderEntryWithAWrongCrc",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = "1"},
+                                            {.name = "data/", .stored = true, .crc = 0x12345678u, .statedSize = 0u}});
+                    },
+                    true},
+        RefusedCase{"FolderEntryStoringBytesItStatesNot",
+                    [](const std::string& zip) {
+                      return WriteZip(zip, {{.name = "food.kvo", .data = "1"},
+                                            {.name = "data/", .data = "hidden", .stored = true, .crc = 0u,
+                                             .statedSize = 0u}});
+                    },
+                    true},
         RefusedCase{"MoreEntriesThanTheBound",
                     [](const std::string& zip) { return EntriesOfOneByte(zip, 1001); }, true},
         RefusedCase{"StatedSizeBeyondAnyLimit",
@@ -431,13 +508,13 @@ INSTANTIATE_TEST_SUITE_P(
                                             {.name = "after.kvo", .data = "fine"}});
                     },
                     true},
-        // An archive big enough that the inflate budget lies beyond the bound on stated bytes.
         RefusedCase{"StatedTotalBeyondTheBound",
                     [](const std::string& zip) {
-                      const uint64_t big = 11ull << 20;
-                      return WriteZip(zip, {{.name = "big.bin", .stored = true, .zeros = big},
+                      const uint64_t half = 1ull << 29;
+                      return WriteZip(zip, {{.name = "first.bin", .data = "tiny", .stored = true, .crc = 0u,
+                                             .statedSize = half},
                                             {.name = "rest.bin", .data = "tiny", .stored = true, .crc = 0u,
-                                             .statedSize = (1ull << 30) - big + 1}});
+                                             .statedSize = half + 1}});
                     },
                     true}),
     [](const auto& info) { return std::string(info.param.caseName); });

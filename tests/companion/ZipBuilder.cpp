@@ -24,8 +24,10 @@ bool WriteEntry(zipFile zip, const ZipEntrySpec& entry) {
   const bool raw = entry.crc.has_value();
   const int method = entry.stored ? 0 : Z_DEFLATED;
   const char* comment = entry.comment.empty() ? nullptr : entry.comment.c_str();
-  if (zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, comment, method,
-                           Z_BEST_COMPRESSION, raw ? 1 : 0) != ZIP_OK)
+  const char* extra = entry.centralExtra.empty() ? nullptr : entry.centralExtra.data();
+  if (zipOpenNewFileInZip2(zip, entry.name.c_str(), &info, nullptr, 0, extra,
+                           static_cast<uInt>(entry.centralExtra.size()), comment, method, Z_BEST_COMPRESSION,
+                           raw ? 1 : 0) != ZIP_OK)
     return false;
   bool ok = entry.zeros > 0 ? WriteZeros(zip, entry.zeros)
                             : entry.data.empty() ||
@@ -42,12 +44,18 @@ bool WriteEntry(zipFile zip, const ZipEntrySpec& entry) {
 
 }  // namespace
 
-bool WriteZip(const std::string& path, const std::vector<ZipEntrySpec>& entries) {
+bool WriteZip(const std::string& path, const std::vector<ZipEntrySpec>& entries, const std::string& archiveComment) {
   zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   if (!zip) return false;
   bool ok = true;
   for (const ZipEntrySpec& entry : entries) ok = ok && WriteEntry(zip, entry);
-  return zipClose(zip, nullptr) == ZIP_OK && ok;
+  return zipClose(zip, archiveComment.empty() ? nullptr : archiveComment.c_str()) == ZIP_OK && ok;
+}
+
+std::string Zip64SizeExtra(uint64_t size) {
+  std::string extra("\x01\x00\x08\x00", 4);
+  for (int i = 0; i < 8; ++i) extra += static_cast<char>(size >> (8 * i) & 0xff);
+  return extra;
 }
 
 uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second) {
@@ -146,6 +154,16 @@ bool SetEntryField(const std::string& path, EntryField field, uint16_t value) {
   const size_t local = field == EntryField::kFlags ? 6 : 8;
   return PutInEvery(bytes, kLocalHeader, local, value) && PutInEvery(bytes, kCentralRecord, local + 2, value) &&
          WriteBytes(path, bytes);
+}
+
+bool MarkSizesZip64(const std::string& path) {
+  std::string bytes;
+  if (!ReadBytes(path, bytes)) return false;
+  constexpr size_t kLocalOffset = 22, kCentralOffset = 24;
+  return PutInEvery(bytes, kLocalHeader, kLocalOffset, 0xffff) &&
+         PutInEvery(bytes, kLocalHeader, kLocalOffset + 2, 0xffff) &&
+         PutInEvery(bytes, kCentralRecord, kCentralOffset, 0xffff) &&
+         PutInEvery(bytes, kCentralRecord, kCentralOffset + 2, 0xffff) && WriteBytes(path, bytes);
 }
 
 bool BreakCentralRecord(const std::string& path, int index) {

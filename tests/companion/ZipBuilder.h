@@ -16,9 +16,17 @@ struct ZipEntrySpec {
   std::optional<uint32_t> crc;          // when set, the data goes in raw with this CRC ...
   std::optional<uint64_t> statedSize;   // ... and this uncompressed size
   std::string comment;
+  std::string centralExtra;             // the extra field of its central-directory record
 };
 
-bool WriteZip(const std::string& path, const std::vector<ZipEntrySpec>& entries);
+bool WriteZip(const std::string& path, const std::vector<ZipEntrySpec>& entries, const std::string& archiveComment = {});
+
+// A Zip64 extra field (id 1) that holds the uncompressed size alone.
+std::string Zip64SizeExtra(uint64_t size);
+
+// Marks the uncompressed size of every local header and central-directory record as Zip64
+// (0xFFFFFFFF), as Info-ZIP's zip -fz writes them, leaving the true size to the extra field.
+bool MarkSizesZip64(const std::string& path);
 
 // DOS date and time as a zip entry stores them.
 uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second);

@@ -140,15 +140,48 @@ TEST_F(ZipUnpackerTest, NullFolderMeansTheDefaultFolder) {
   EXPECT_EQ(ReadFileText(temp_ / "update/food.kvo"), "f");
 }
 
-TEST_F(ZipUnpackerTest, WithoutFlattenTheFoldersAreKept) {
-  const std::string zip = MakeZip({{.name = "data/"}, {.name = "data/food.kvo", .data = "f"}, {.name = "data\\sub\\x.txt", .data = "x"}});
+// Without flatten: the folders are kept, empty and "." parts name the folder they stand in, and
+// two entries of one file refuse the archive before anything is written.
+struct KeptTreeCase {
+  const char* caseName;
+  std::vector<ZipEntrySpec> entries;
+  int answer;
+  std::vector<std::pair<std::string, std::string>> files;  // path inside the folder, contents
+};
+
+void PrintTo(const KeptTreeCase& c, std::ostream* os) { *os << c.caseName; }
+
+class ZipUnpackerKeptTreeTest : public ZipUnpackerTest, public ::testing::WithParamInterface<KeptTreeCase> {};
+
+TEST_P(ZipUnpackerKeptTreeTest, UnpacksWithItsFolders) {
+  const std::string zip = MakeZip(GetParam().entries);
   const std::string out = temp_ / "out";
   ZipUnpacker unpacker;
-  EXPECT_EQ(unpacker.UnpackArchive(zip.c_str(), out.c_str(), false), 1);
-  EXPECT_EQ(ListFolder(out), Names{"data"});
-  EXPECT_EQ(ReadFileText(out + "/data/food.kvo"), "f");
-  EXPECT_EQ(ReadFileText(out + "/data/sub/x.txt"), "x");
+  EXPECT_EQ(unpacker.UnpackArchive(zip.c_str(), out.c_str(), false), GetParam().answer);
+  EXPECT_EQ(ListFolder(out), GetParam().files.empty() ? Names{} : Names{"data"});
+  for (const auto& [path, contents] : GetParam().files) EXPECT_EQ(ReadFileText(out + "/" + path), contents);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, ZipUnpackerKeptTreeTest,
+    ::testing::Values(
+        KeptTreeCase{"FoldersKept",
+                     {{.name = "data/"}, {.name = "data/food.kvo", .data = "f"}, {.name = "data\\sub\\x.txt", .data = "x"}},
+                     1,
+                     {{"data/food.kvo", "f"}, {"data/sub/x.txt", "x"}}},
+        KeptTreeCase{"EmptyAndDotParts",
+                     {{.name = "data//food.kvo", .data = "f"}, {.name = "./data/./sub\\\\x.txt", .data = "x"}},
+                     1,
+                     {{"data/food.kvo", "f"}, {"data/sub/x.txt", "x"}}},
+        KeptTreeCase{"OneFileBySlashAndBackslash",
+                     {{.name = "data/food.kvo", .data = "1"}, {.name = "data\\food.kvo", .data = "2"}},
+                     0,
+                     {}},
+        KeptTreeCase{"OneFileByDotPart",
+                     {{.name = "data/food.kvo", .data = "1"}, {.name = "data/./food.kvo", .data = "2"}},
+                     0,
+                     {}}),
+    [](const auto& info) { return std::string(info.param.caseName); });
 
 struct KeptFolderCase {
   const char* caseName;
@@ -173,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ZipUnpackerKeptFolderTest,
                                            KeptFolderCase{"ParentInside", "data/../../evil.kvo"},
                                            KeptFolderCase{"ParentBackslash", "data\\..\\..\\evil.kvo"},
                                            KeptFolderCase{"Absolute", "/tmp/evil.kvo"},
-                                           KeptFolderCase{"DoubleSeparator", "data//evil.kvo"},
-                                           KeptFolderCase{"DotFolder", "./evil.kvo"},
+                                           KeptFolderCase{"EndsInDot", "data/."},
                                            KeptFolderCase{"ControlInFolder", "da\x02ta/evil.kvo"}),
                          [](const auto& info) { return std::string(info.param.caseName); });
 

@@ -120,6 +120,11 @@ def write_short_update_site(site):
         f.write(data)
 
 
+def point_at(server, program_dir):
+    with open(os.path.join(program_dir, "kvo_online.conf"), "w") as f:
+        f.write(f"web_host = 127.0.0.1\nweb_port = {server.port}\n")
+
+
 def folder_contents(folder):
     """Every file, folder and link below the folder, with the bytes of each file."""
     contents = {}
@@ -158,8 +163,7 @@ class DownloadFoodUpdateTest(unittest.TestCase):
         self.addCleanup(self.server.stop)
 
     def point_at_the_server(self, program_dir):
-        with open(os.path.join(program_dir, "kvo_online.conf"), "w") as f:
-            f.write(f"web_host = 127.0.0.1\nweb_port = {self.server.port}\n")
+        point_at(self.server, program_dir)
 
     def test_the_update_from_the_local_web_server_is_imported(self):
         write_good_update_site(self.server.folder)
@@ -215,6 +219,55 @@ class DownloadFoodUpdateTest(unittest.TestCase):
             self.assertEqual(sorted(again.rows("select name from Ingredients")), ingredients)
             again.menu("File", "Exit")
             self.assertEqual(again.wait_for_exit(), 0)
+
+
+def write_slow_to_unpack_update_site(site):
+    """A sound update whose archive takes a few seconds to unpack: the food file first, then
+    a thousand pictures of a megabyte of zeros each, within every bound on archives."""
+    write_update_site(site, [("food_2004.kvo", FOOD_ROWS, zipfile.ZIP_DEFLATED)]
+                      + [("pictures/%d.bin" % i, bytes(1 << 20), zipfile.ZIP_DEFLATED) for i in range(999)])
+
+
+def unpack_folder(program_dir):
+    """The private folder the program unpacks an archive into, while it is there."""
+    return next((os.path.join(program_dir, name) for name in os.listdir(program_dir)
+                 if name.startswith(".kvo_update_")), None)
+
+
+def unpack_under_way(program_dir):
+    """The private folder, once a file has been unpacked into it."""
+    folder = unpack_folder(program_dir)
+    return folder if folder and os.listdir(folder) else None
+
+
+class CancelFoodUpdateTest(unittest.TestCase):
+    def setUp(self):
+        # Megabytes a second: the transfer is short, the unpack after it long.
+        self.server = LocalServer("kvo-site-", lambda port, site: ["/usr/bin/python3", FOLDER_SERVER,
+                                                                   str(port), site, "2000000"])
+        self.addCleanup(self.server.stop)
+
+    def test_cancel_during_the_unpack_closes_the_window_at_once_and_imports_nothing(self):
+        write_slow_to_unpack_update_site(self.server.folder)
+        with Desktop(prepare=lambda program_dir: point_at(self.server, program_dir)) as desktop:
+            started(desktop)
+            ingredients = sorted(desktop.rows("select name from Ingredients"))
+            desktop.menu("File", "Download database update...")
+            desktop.answer("Download food update", "OK", "try to download and install")
+            window = desktop.window("Downloading file...")
+            folder = wait_for("the unpack under way", lambda: unpack_under_way(desktop.program_dir))
+            desktop.press(window, "Cancel download")
+            desktop.no_window("Downloading file...", timeout=5)
+            self.assertTrue(os.path.isdir(folder), "the window waited for the unpack to end")
+            # The import that follows finds no update file and says so.
+            desktop.answer("Database File Error", "OK")
+            wait_for("the unpacked files removed", lambda: unpack_folder(desktop.program_dir) is None, 60)
+            self.assertFalse(os.path.exists(desktop.path("food_2004.kvo")))
+            self.assertFalse(os.path.exists(desktop.path("jnk.zip")))
+            self.assertEqual(sorted(desktop.rows("select name from Ingredients")), ingredients)
+            self.assertFalse(any(w.name == "Food update successful" for w in desktop.windows()))
+            desktop.menu("File", "Exit")
+            self.assertEqual(desktop.wait_for_exit(), 0)
 
 
 class UploadFoodDataTest(unittest.TestCase):

@@ -326,8 +326,9 @@ TEST_F(FoodUpdateTest, AnArchiveCannotReplaceTheDatabaseOrTheProgramsFiles) {
     EXPECT_EQ(ListFolder(program), before);
 }
 
-// An archive that names a file outside its folder, or whose entries cannot be read whole, is
-// refused: the program folder stays as it was to the byte, the user is told, nothing is imported.
+// An archive that names a file outside its folder, whose entries cannot be read whole, that holds
+// two entries of one flat name or a folder entry holding data, is refused: the program folder
+// stays as it was to the byte, the user is told, nothing is imported.
 struct HostileArchiveCase {
     const char* label;
     std::vector<std::string> names;
@@ -371,6 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileArchiveCase{"ClimbingNamesCommentPastEnd", {"../Kestavo.db", "../libQuorvel1.so"}, true},
                     HostileArchiveCase{"ClimbingMixedSeparators", {"a\\..\\../Kestavo.db"}, true},
                     HostileArchiveCase{"SoundNamesCommentPastEnd", {"pictures.bin"}, true},
+                    HostileArchiveCase{"TheUpdateTwiceInTwoFolders", {"b/food_2004.kvo"}, false},
+                    HostileArchiveCase{"FolderEntryHoldingData", {"data/"}, false},
                     HostileArchiveCase{"UpdateDataShorterThanStated", {}, false, true}),
     [](const testing::TestParamInfo<HostileArchiveCase>& info) { return std::string(info.param.label); });
 
@@ -432,6 +435,42 @@ TEST_P(CancelDownloadTest, StopsTheTransferAndDeletesThePartialArchive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CancelDownloadTest,
+                         testing::Values(Leave::CancelButton, Leave::EscapeKey, Leave::CloseBox),
+                         [](const testing::TestParamInfo<Leave>& info) { return std::string(ToString(info.param)); });
+
+// Cancel pressed while the worker unpacks, after the last byte arrived: the window closes at
+// once, while the unpack still runs, and nothing of the archive is imported or kept, then or
+// when the unpack has ended.
+class CancelUnpackTest : public FoodUpdateTest, public testing::WithParamInterface<Leave> {};
+
+TEST_P(CancelUnpackTest, ClosesAtOnceAndNothingIsImported) {
+    LocalHttpServer server(site.Path());
+    PointAt(server.Port());
+    WriteInfo(GoodInfo);
+    // A few hundred megabytes of honest data: long enough to unpack that Cancel meets it running.
+    std::vector<ZipEntrySpec> entries = {{"food_2004.kvo", FoodRows()}};
+    for (int i = 0; i < 500; ++i) entries.push_back({.name = "pictures/" + std::to_string(i) + ".bin", .zeros = 600000});
+    WriteArchive(entries);
+    bool unpacking = false;
+    ModalTakeOver::Expect("WinDownloadFile", [&](WForm& window) {
+        unpacking = WaitFor([&] {
+            const fs::path folder = UnpackFolder();
+            std::error_code error;
+            return !folder.empty() && !fs::is_empty(folder, error);
+        });
+        LeaveForm(window, GetParam());
+    });
+    RunUpdate();
+    EXPECT_TRUE(unpacking);
+    EXPECT_TRUE(UnpackFolderLeft()) << "the window waited for the unpack to end";
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Download food update", "Database File Error"}));
+    EXPECT_EQ(Count("select count(*) from Ingredients where name = 'Dried apricots'"), 0);
+    EXPECT_TRUE(WaitFor([&] { return !UnpackFolderLeft(); }, 60000));
+    EXPECT_FALSE(fs::exists(Program("food_2004.kvo")));
+    EXPECT_FALSE(fs::exists(Program("jnk.zip")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CancelUnpackTest,
                          testing::Values(Leave::CancelButton, Leave::EscapeKey, Leave::CloseBox),
                          [](const testing::TestParamInfo<Leave>& info) { return std::string(ToString(info.param)); });
 

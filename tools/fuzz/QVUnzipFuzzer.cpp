@@ -3,16 +3,17 @@
 // folder holding files of the names a climbing entry would reach, compared after every input),
 // and its answer agrees with what it wrote. 1 only when the central directory, walked to its
 // end, holds only stored or deflated, unencrypted entries whose names stay inside the folder,
-// the end record counts exactly the records of the directory it describes, and the folder holds
-// exactly the entries' files, flattened (a later entry of the same name replacing an earlier
-// one), each with the size and the CRC-32 (computed here) that the directory states and with the
-// data minizip reads; 0 with nothing in the folder but plain files.
+// no two of which flatten to one name and no folder entry of which states data, the end record
+// counts exactly the records of the directory it describes, and the folder holds exactly the
+// entries' files, flattened, each with the size and the CRC-32 (computed here) that the directory
+// states and with the data minizip reads; 0 with nothing in the folder but plain files.
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,8 +43,8 @@ std::map<std::string, std::string> g_sentinelBefore;
 bool Separates(char c) { return c == '/' || c == '\\'; }
 
 // The fuzzer's own reading of the rule, kept apart from the library's: a name may not start at
-// the root or a drive, and none of its parts may be empty (but a folder entry's last), ".",
-// ".." or hold a control character.
+// the root or a drive, hold a control character or a ".." part, nor end in "." (empty and "."
+// parts before the last name the folder they stand in; a folder entry's last part is empty).
 bool StaysInside(const std::string& name) {
   if (name.empty() || Separates(name[0])) return false;
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return false;
@@ -56,7 +57,7 @@ bool StaysInside(const std::string& name) {
       continue;
     }
     const bool last = i == name.size();
-    if ((part.empty() && !last) || part == "." || part == "..") return false;
+    if (part == ".." || (last && part == ".")) return false;
     part.clear();
   }
   return true;
@@ -65,6 +66,26 @@ bool StaysInside(const std::string& name) {
 std::string FlatName(const std::string& name) {
   const size_t last = name.find_last_of("/\\");
   return last == std::string::npos ? name : name.substr(last + 1);
+}
+
+unsigned Little(const std::string& bytes, size_t at, int length) {
+  unsigned value = 0;
+  for (int i = length - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The uncompressed size the record states: minizip's, or the Zip64 extra field's (id 1) where
+// minizip leaves the 0xFFFFFFFF that marks it; false when that field is missing or short.
+bool StatedSize(const unz_file_info64& info, const std::string& extra, uint64_t& size) {
+  size = info.uncompressed_size;
+  if (size != 0xffffffff) return true;
+  for (size_t at = 0; at + 4 <= extra.size(); at += 4 + Little(extra, at + 2, 2)) {
+    if (Little(extra, at, 2) != 1) continue;
+    if (Little(extra, at + 2, 2) < 8 || at + 12 > extra.size()) return false;
+    size = Little(extra, at + 4, 4) | static_cast<uint64_t>(Little(extra, at + 8, 4)) << 32;
+    return true;
+  }
+  return false;
 }
 
 // What the central directory states of a file entry, with the data minizip reads for it.
@@ -79,19 +100,14 @@ uint32_t Crc32(const std::string& bytes) {
       crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
-unsigned Little(const std::string& bytes, size_t at, int length) {
-  unsigned value = 0;
-  for (int i = length - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-// The fuzzer's own reading of the end record (the last one within the file's last 64 KB, as
-// minizip finds it): whether the directory it describes holds exactly as many entry records as
-// it counts. An archive that may have a zip64 end record (a locator's signature near its end) is
-// not judged here.
+// The fuzzer's own reading of the end record (the last one within reach of the longest comment
+// from the file's end): whether the directory it describes holds exactly as many entry records
+// as it counts. An archive that may have a zip64 end record (a locator's signature near its end)
+// is not judged here.
 bool EndRecordCountsItsDirectory(std::string& why) {
   const std::string bytes = ReadFileText(g_archive);
-  const size_t searchFrom = bytes.size() > 0xffff ? bytes.size() - 0xffff : 0;
+  const size_t reach = 0xffff + 22;
+  const size_t searchFrom = bytes.size() > reach ? bytes.size() - reach : 0;
   if (bytes.find(std::string("PK\x06\x07", 4), searchFrom) != std::string::npos) return true;
   const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
   if (end == std::string::npos || end < searchFrom) return (why = "no end record"), false;
@@ -113,39 +129,62 @@ bool EndRecordCountsItsDirectory(std::string& why) {
   return false;
 }
 
+// The archive as minizip can read it: minizip looks for the end record only in the file's last
+// 64 KiB, which a long archive comment may put it before; then the archive is read from a copy
+// cut just after its last end record.
+std::string ReadableByMinizip() {
+  const std::string bytes = ReadFileText(g_archive);
+  const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos || end + 22 > bytes.size() || bytes.size() - end <= 0xffff) return g_archive;
+  const std::string cut = g_archive + ".cut";
+  if (!WriteFileText(cut, bytes.substr(0, end + 22))) std::abort();
+  return cut;
+}
+
 // What a whole unpacking must have written, by the directory: flattened name -> what it states.
 // False, with the reason, when some entry cannot be read whole, is of a kind the unpacker may not
 // take, names a place outside the folder, or when the walk ends anywhere but at the list's end.
 bool ExpectedFiles(std::map<std::string, Stated>& files, std::string& why) {
-  unzFile zip = unzOpen64(g_archive.c_str());
+  unzFile zip = unzOpen64(ReadableByMinizip().c_str());
   if (!zip) return (why = "the archive does not open"), false;
   int step = unzGoToFirstFile(zip);
   if (step != UNZ_OK) why = "no first entry";
   for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
     unz_file_info64 info;
-    char name[300] = {};
-    char comment[256];
-    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, comment, sizeof comment) != UNZ_OK ||
-        info.size_filename != std::string(name).size()) {
+    std::string name(0x10000, '\0'), extra(0x10000, '\0'), comment(0x10000, '\0');
+    uint64_t size = 0;
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), extra.data(), extra.size(), comment.data(),
+                                comment.size()) != UNZ_OK ||
+        info.size_filename != std::strlen(name.c_str()) ||
+        !StatedSize(info, extra.substr(0, info.size_file_extra), size)) {
       why = "an entry's information cannot be read whole";
       break;
     }
+    name.resize(info.size_filename);
     if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) || (info.flag & 1) != 0) {
-      why = std::string("the entry \"") + name + "\" is encrypted or of method " +
+      why = "the entry \"" + name + "\" is encrypted or of method " +
             std::to_string(info.compression_method);
       break;
     }
     if (!StaysInside(name)) {
-      why = std::string("the entry name \"") + name + "\" leaves the folder";
+      why = "the entry name \"" + name + "\" leaves the folder";
       break;
     }
-    if (Separates(name[info.size_filename - 1])) continue;
-    Stated stated{info.uncompressed_size, static_cast<uint32_t>(info.crc), {}};
+    if (Separates(name[info.size_filename - 1])) {
+      if (size == 0 && info.crc == 0 && (info.compression_method != 0 || info.compressed_size == 0)) continue;
+      why = "the folder entry \"" + name + "\" states data";
+      break;
+    }
+    if (files.count(FlatName(name)) != 0) {
+      why = "two entries write " + FlatName(name);
+      break;
+    }
+    Stated stated{size, static_cast<uint32_t>(info.crc), {}};
     char buffer[4096];
     int read = unzOpenCurrentFile(zip) == UNZ_OK ? 1 : -1;
     while (read > 0 && (read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) stated.data.append(buffer, read);
     if (unzCloseCurrentFile(zip) != UNZ_OK || read < 0) {
-      why = std::string("the data of \"") + name + "\" cannot be read";
+      why = "the data of \"" + name + "\" cannot be read";
       break;
     }
     files[FlatName(name)] = stated;

@@ -1,5 +1,7 @@
 """Writes a few small archives into the folder given, as the fuzzer's first inputs."""
 import os
+import shutil
+import subprocess
 import sys
 import zipfile
 
@@ -40,3 +42,25 @@ for label, name in [("up1", "../x"), ("up2", "../../x"), ("mixed", "a\\..\\../x"
     comment_past_end("climb-%s-broken.zip" % label)
 archive("sound-broken.zip", [("food.kvo", b"payload")], zipfile.ZIP_STORED)
 comment_past_end("sound-broken.zip")
+
+# Entries that flatten to one name, and a folder entry that holds data.
+archive("twice.zip", [("a/food.kvo", b"first"), ("b\\food.kvo", b"second")])
+archive("folder-data.zip", [("data/", b"hidden"), ("data/food.kvo", b"payload")], zipfile.ZIP_STORED)
+
+
+def zip64_marked(name):
+    """Sizes marked as Zip64 in the central directory, the true ones in its extra field, as
+    Info-ZIP's zip -fz writes them (when zip is there)."""
+    source = os.path.join(folder, "zip64-source")
+    os.makedirs(source, exist_ok=True)
+    with open(os.path.join(source, "food.kvo"), "wb") as f:
+        f.write(b"kvo_1_0:\r\nload_version: 103\r\n" * 8)
+    try:
+        subprocess.run(["zip", "-q", "-fz", "-X", os.path.join(os.path.abspath(folder), name), "food.kvo"],
+                       cwd=source, check=True)
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    shutil.rmtree(source)
+
+
+zip64_marked("zip64.zip")
