@@ -1,7 +1,6 @@
 #include "platform/report/FontMeasure.h"
 
 #include <QGlyphRun>
-#include <QMutex>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPointF>
@@ -23,9 +22,7 @@ constexpr int kTabStop = 8;               // characters
 // How much narrower than its width a text measured in one go must be to be taken as one line
 // without a layout: Qt's layout compares in 1/64 of a unit.
 constexpr double kQuickMargin = 0.5;
-constexpr qsizetype kMostLines = 1 << 16;   // lines kept measured for the process
 constexpr qsizetype kMostDrawn = 512;        // paragraphs kept laid out for drawing
-constexpr qsizetype kMostKeptCharacters = 1 << 22;   // of the paragraphs with emoji whose lines are kept
 constexpr double kShaperUnit = 1.0 / 64;     // the shaper's fixed point
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
@@ -93,8 +90,7 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
     : font_(LigatureFree(font), device),
       metrics_(font_, device),
       device_(device),
-      ownFace_(QRawFont::fromFont(font_)),
-      fontKey_(font_.key() + QLatin1Char(' ') + QString::number(device->logicalDpiY()) + QLatin1Char('\n')) {
+      ownFace_(QRawFont::fromFont(font_)) {
     // Without a face of its own to ask, the font stays whole and the system falls back.
     if (ownFace_.isValid())
         for (const QFont& face : UprightFaces(font_)) {
@@ -110,6 +106,8 @@ FontMeasure::~FontMeasure() = default;
 FontMeasure::FontMeasure(FontMeasure&&) noexcept = default;
 
 LaidText FontMeasure::Lay(const QString& text, double width) {
+    const std::pair<double, QString> key{width, text};
+    if (const auto found = kept_.laid.constFind(key); found != kept_.laid.cend()) return *found;
     LaidText laid{text.contains(QLatin1Char('\t')) ? ExpandTabs(text) : text, {}};
     const QString& all = laid.text;
     const qsizetype size = all.size();
@@ -119,8 +117,7 @@ LaidText FontMeasure::Lay(const QString& text, double width) {
         while (end < size && all[end] != QLatin1Char('\n') && all[end] != QLatin1Char('\r')) ++end;
         const int from = static_cast<int>(start), to = static_cast<int>(end);
         if (!LayQuickly(all, from, to, width, laid)) {
-            const std::shared_ptr<const std::vector<TextLine>> lines = LinesOf(all.mid(start, end - start), width);
-            for (TextLine line : *lines) {
+            for (TextLine line : LinesOf(all.mid(start, end - start), width)) {
                 line.paragraph = from;
                 line.paragraphLength = to - from;
                 line.start += from;
@@ -131,7 +128,7 @@ LaidText FontMeasure::Lay(const QString& text, double width) {
         start = end + (all[end] == QLatin1Char('\r') && end + 1 < size && all[end + 1] == QLatin1Char('\n') ? 2 : 1);
         if (start >= size) break;   // a break at the very end opens no empty line
     }
-    return laid;
+    return *kept_.laid.insert(key, std::move(laid));
 }
 
 // A paragraph clearly narrower than the width is one line, as its layout would make it. A plain
@@ -145,22 +142,25 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     const double room = width - kQuickMargin;
     Extent extent;
     const Advances advances = PlainAdvances(shown);
-    if (advances.most <= room) {
+    if (advances.most + Overhang(shown) <= room) {
         extent = OwnExtent(advances.most);
+        extent.overhang = Overhang(shown);
     } else if (advances.least > width || LettersAtLeast(shown) > width) {
         return false;
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
+        extent.overhang = Overhang(shown);
     } else if (std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, Bound::Most)) {
-        if (emoji->width > room && EmojiAmongLatinExtent(shown, Bound::Least)->width > width) return false;
-        if (emoji->width > room) emoji = EmojiAmongLatinExtent(shown, Bound::Exact);
+        if (emoji->width + emoji->overhang > room && EmojiAmongLatinExtent(shown, Bound::Least)->width > width) return false;
+        if (emoji->width + emoji->overhang > room) emoji = EmojiAmongLatinExtent(shown, Bound::Exact);
         extent = *emoji;
     } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksALine(c.unicode()); })) {
         extent = LineExtent(shown.toString());
     } else {
         return false;
     }
-    if (extent.width > room) return false;
+    // Qt's layout breaks a line whose last glyph inks past the width, though its advance fits.
+    if (extent.width + extent.overhang > room) return false;
     laid.lines.push_back({from, to - from, from, to - from, width, std::max(Ascent(), extent.ascent),
                           std::max(LineSpacing(), extent.ascent + extent.descent + extent.leading)});
     return true;
@@ -213,6 +213,7 @@ std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringVie
     for (const FaceRun& run : *runs) {
         const QStringView text = line.sliced(run.from, run.to - run.from);
         if (!run.emoji) {
+            extent.overhang = std::max(extent.overhang, Overhang(text));
             const Advances advances = bound == Bound::Exact ? Advances() : PlainAdvances(text);
             if (bound == Bound::Least)
                 extent.width += advances.least;
@@ -226,38 +227,25 @@ std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringVie
         extent.ascent = std::max(extent.ascent, emoji->extent.ascent);
         extent.descent = std::max(extent.descent, emoji->extent.descent);
         extent.leading = std::max(extent.leading, emoji->extent.leading);
+        extent.overhang = std::max(extent.overhang, emoji->extent.overhang);
     }
     return extent;
 }
 
-// An emoji run as Qt lays it out after a Latin letter (or alone), kept for the process: its
+// An emoji run as Qt lays it out after a Latin letter (or alone), kept for the document: its
 // width and faces' extent, and its glyphs from its start on the baseline. A lone emoji that Qt
 // took from a colour bitmap face is the model for the others alike in that font (see LoneAlike).
 std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QString& run, bool afterALetter) {
-    static QMutex guard;
-    static QHash<QString, std::shared_ptr<const EmojiRun>> known;
-    static QHash<QString, LoneEmojiModel> models;   // by font and what is around the run
-    const QString around = fontKey_ + (afterALetter ? QLatin1Char('a') : QLatin1Char(' '));
-    const QString key = around + run;
-    LoneEmojiModel model;
-    {
-        const QMutexLocker lock(&guard);
-        if (const auto found = known.constFind(key); found != known.cend()) {
-            Met(key, *found);
-            return *found;
-        }
-        model = models.value(around);
+    const std::pair<bool, QString> key{afterALetter, run};
+    if (const auto found = kept_.emojiRuns.constFind(key); found != kept_.emojiRuns.cend()) return *found;
+    std::optional<LoneEmojiModel>& model = kept_.models[afterALetter ? 1 : 0];
+    std::shared_ptr<const EmojiRun> emoji = model ? LoneAlike(run, *model) : nullptr;
+    if (!emoji) {
+        emoji = LaidOutByQt(run, afterALetter);
+        if (!model) model = ModelOf(run, emoji);
     }
-    std::shared_ptr<const EmojiRun> emoji = LoneAlike(run, model);
-    const bool laidOutByQt = !emoji;
-    if (laidOutByQt) emoji = LaidOutByQt(run, afterALetter);
-    Met(key, emoji);
-    const QMutexLocker lock(&guard);
-    if (known.size() >= kMostLines) known.clear();
-    known.insert(key, emoji);
-    if (laidOutByQt && !models.contains(around))
-        if (std::optional<LoneEmojiModel> made = ModelOf(run, emoji)) models.insert(around, *made);
-    return emoji;
+    kept_.emojiMet.push_back(emoji);
+    return *kept_.emojiRuns.insert(key, emoji);
 }
 
 std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LaidOutByQt(const QString& run, bool afterALetter) {
@@ -273,6 +261,11 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LaidOutByQt(const QStr
     emoji->extent = {end - start, line.ascent(), line.descent(), line.leading()};
     emoji->drawable = true;
     for (QGlyphRun glyphs : line.glyphRuns(static_cast<int>(letter.size()), static_cast<int>(run.size()))) {
+        const QRawFont face = glyphs.rawFont();
+        const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs.glyphIndexes());
+        for (qsizetype g = 0; g < advances.size(); ++g)
+            emoji->extent.overhang = std::max(emoji->extent.overhang,
+                                              face.boundingRect(glyphs.glyphIndexes()[g]).right() - advances[g].x());
         QList<QPointF> positions = glyphs.positions();
         for (QPointF& at : positions) at -= QPointF(start, line.ascent());
         glyphs.setPositions(positions);
@@ -325,15 +318,9 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LoneAlike(const QStrin
     return alike;
 }
 
-void FontMeasure::Met(const QString& key, const std::shared_ptr<const EmojiRun>& emoji) {
-    if (emojiMetKeys_.contains(key)) return;
-    emojiMetKeys_.insert(key);
-    emojiMet_.push_back(emoji);
-}
-
 std::vector<QGlyphRun> FontMeasure::EmojiGlyphRuns() const {
     std::vector<QGlyphRun> runs;
-    for (const std::shared_ptr<const EmojiRun>& emoji : emojiMet_) runs.insert(runs.end(), emoji->glyphs.begin(), emoji->glyphs.end());
+    for (const std::shared_ptr<const EmojiRun>& emoji : kept_.emojiMet) runs.insert(runs.end(), emoji->glyphs.begin(), emoji->glyphs.end());
     return runs;
 }
 
@@ -429,29 +416,40 @@ double FontMeasure::Kerning(char16_t first, char16_t second) {
     return kerning;
 }
 
+// How far past its advance the ink of any character of the text reaches: Qt's layout adds that
+// of a line's last glyph to the line's width where it decides to break there. Each character's
+// is its glyph's bounding box, which is what Qt asks its face; none is known of one beyond the
+// basic plane but an emoji's (see EmojiRunOf).
+double FontMeasure::Overhang(QStringView text) {
+    double most = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isSurrogate()) return std::numeric_limits<double>::infinity();
+        const char16_t code = text[i].unicode();
+        auto found = overhangs_.constFind(code);
+        if (found == overhangs_.cend()) {
+            const int face = FaceOf(code);
+            const QFontMetricsF metrics = face > 0 ? QFontMetricsF(uprightFaces_[static_cast<std::size_t>(face - 1)], device_) : metrics_;
+            found = overhangs_.insert(code, std::max(0.0, -metrics.rightBearing(QChar(code))));
+        }
+        most = std::max(most, *found);
+    }
+    return most;
+}
+
 // A text of that width in the font's own face.
 FontMeasure::Extent FontMeasure::OwnExtent(double width) const {
     return {width, metrics_.ascent(), metrics_.descent(), metrics_.leading()};
 }
 
 // A line that needs a layout (an emoji and its face's bitmaps, a script that another face draws)
-// is laid out once for the process in each font, as one line however wide.
+// is laid out once for the document, as one line however wide.
 FontMeasure::Extent FontMeasure::LineExtent(const QString& line) {
-    static QMutex guard;
-    static QHash<QString, Extent> known;
-    const QString key = fontKey_ + line;
-    {
-        const QMutexLocker lock(&guard);
-        if (const auto found = known.constFind(key); found != known.cend()) return *found;
-    }
+    if (const auto found = kept_.lineExtents.constFind(line); found != kept_.lineExtents.cend()) return *found;
     QTextLayout layout(line, font_, device_);
     LayOut(layout, kUnboundedWidth);
     const QTextLine only = layout.lineAt(0);
-    const Extent extent{only.naturalTextWidth(), only.ascent(), only.descent(), only.leading()};
-    const QMutexLocker lock(&guard);
-    if (known.size() >= kMostLines) known.clear();
-    known.insert(key, extent);
-    return extent;
+    return *kept_.lineExtents.insert(
+        line, {only.naturalTextWidth(), only.ascent(), only.descent(), only.leading(), Overhang(line)});
 }
 
 // The paragraph laid out at the width, each run of characters that only an upright face has in
@@ -501,17 +499,29 @@ void FontMeasure::LayOut(QTextLayout& layout, double width) {
 }
 
 double FontMeasure::Width(const QString& text) {
+    if (const auto found = kept_.widths.constFind(text); found != kept_.widths.cend()) return *found;
     const QString shown = text.first(LengthWithoutTrailingBlanks(text));
-    if (OwnFaceHasAll(shown)) return QuickWidth(shown);
-    QTextLayout layout(shown, font_, device_);
-    LayOut(layout, kUnboundedWidth);
     double width = 0;
-    for (int i = 0; i < layout.lineCount(); ++i) width = std::max(width, layout.lineAt(i).naturalTextWidth());
-    return width;
+    if (OwnFaceHasAll(shown)) {
+        width = QuickWidth(shown);
+    } else if (const std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, Bound::Exact)) {
+        width = emoji->width;
+    } else {
+        QTextLayout layout(shown, font_, device_);
+        LayOut(layout, kUnboundedWidth);
+        for (int i = 0; i < layout.lineCount(); ++i) width = std::max(width, layout.lineAt(i).naturalTextWidth());
+    }
+    return *kept_.widths.insert(text, width);
 }
 
 // The longest run of whole graphemes that fits beside the dots.
 QString FontMeasure::Elide(const QString& text, double width) {
+    const std::pair<double, QString> key{width, text};
+    if (const auto found = kept_.elided.constFind(key); found != kept_.elided.cend()) return *found;
+    return *kept_.elided.insert(key, ElideOnce(text, width));
+}
+
+QString FontMeasure::ElideOnce(const QString& text, double width) {
     if (Width(text) <= width) return text;
     const QString dots = QStringLiteral("...");
     const double room = width - Width(dots);
@@ -657,46 +667,17 @@ double FontMeasure::QuickWidth(const QString& text) {
     return *found;
 }
 
-namespace {
-
-// Whether the text holds a character of the emoji blocks or one that joins an emoji sequence.
-bool HoldsEmoji(QStringView text) {
-    const QList<uint> codes = text.toUcs4();
-    return std::any_of(codes.cbegin(), codes.cend(), [](uint code) { return code >= 0x1f000 || JoinsASequence(code); });
-}
-
-}  // namespace
-
 // The lines of a paragraph as its layout breaks it, from its start; the layout made is kept to
-// draw from. Those of a paragraph with emoji are kept for the process by font, width and text:
-// Qt decodes a colour emoji's bitmap at every shaping, so a report opened again is measured
-// without shaping them again, and its drawing lays out again only the paragraphs it draws.
-std::shared_ptr<const std::vector<TextLine>> FontMeasure::LinesOf(const QString& paragraph, double width) {
-    static QMutex guard;
-    static QHash<QString, std::shared_ptr<const std::vector<TextLine>>> known;
-    static qsizetype keptCharacters = 0;
-    const bool keep = HoldsEmoji(paragraph);
-    const QString key = keep ? fontKey_ + QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph : QString();
-    if (keep) {
-        const QMutexLocker lock(&guard);
-        if (const auto found = known.constFind(key); found != known.cend()) return *found;
-    }
+// draw from.
+std::vector<TextLine> FontMeasure::LinesOf(const QString& paragraph, double width) {
     const QTextLayout& layout = Paragraph(paragraph, width)->layout;
-    auto lines = std::make_shared<std::vector<TextLine>>();
+    std::vector<TextLine> lines;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         const double ascent = std::max(Ascent(), line.ascent());
         const double height = std::max(LineSpacing(), line.ascent() + line.descent() + line.leading());
-        lines->push_back({0, 0, line.textStart(), line.textLength(), width, ascent, height});
+        lines.push_back({0, 0, line.textStart(), line.textLength(), width, ascent, height});
     }
-    if (!keep) return lines;
-    const QMutexLocker lock(&guard);
-    if (keptCharacters > kMostKeptCharacters) {
-        known.clear();
-        keptCharacters = 0;
-    }
-    keptCharacters += key.size();
-    known.insert(key, lines);
     return lines;
 }
 

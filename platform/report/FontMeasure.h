@@ -28,7 +28,6 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
-#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QTextLayout>
@@ -105,6 +104,7 @@ public:
 private:
     struct Extent {
         double width = 0, ascent = 0, descent = 0, leading = 0;
+        double overhang = 0;   // the most any of its glyphs inks past its advance
     };
     Extent OwnExtent(double width) const;
     Extent LineExtent(const QString& line);
@@ -129,7 +129,7 @@ private:
     };
     static std::optional<LoneEmojiModel> ModelOf(const QString& run, const std::shared_ptr<const EmojiRun>& emoji);
     static std::shared_ptr<const EmojiRun> LoneAlike(const QString& run, const LoneEmojiModel& model);
-    void Met(const QString& key, const std::shared_ptr<const EmojiRun>& emoji);
+    QString ElideOnce(const QString& text, double width);
     bool DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line, const std::vector<FaceRun>& runs);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
     void LayOut(QTextLayout& layout, double width);
@@ -141,8 +141,9 @@ private:
         std::vector<QList<QGlyphRun>> runs;   // of each line, once asked for
     };
     std::shared_ptr<DrawnParagraph> Paragraph(const QString& paragraph, double width);
-    std::shared_ptr<const std::vector<TextLine>> LinesOf(const QString& paragraph, double width);
+    std::vector<TextLine> LinesOf(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
+    double Overhang(QStringView text);
     struct Advances {
         double least = 0, most = std::numeric_limits<double>::infinity();
     };
@@ -159,7 +160,6 @@ private:
     QFontMetricsF metrics_;
     QPaintDevice* device_;
     QRawFont ownFace_;
-    QString fontKey_;   // the font and resolution, for what is kept for the process
     std::vector<QFont> uprightFaces_;   // to fall back on: upright, then neither bold nor italic
     std::vector<QRawFont> uprightRaw_;
     std::array<signed char, 128> asciiFace_;
@@ -167,9 +167,21 @@ private:
     std::array<qint64, 128> asciiGlyph_;   // in the own face; -1 until asked
     std::vector<double> kerning_;   // of printable ASCII pairs, once shaped
     QHash<char32_t, int> faceOf_;
+    QHash<char32_t, double> overhangs_;
     QHash<QString, double> quickWidths_;
-    std::vector<std::shared_ptr<const EmojiRun>> emojiMet_;   // in the order met
-    QSet<QString> emojiMetKeys_;
+    // What the font has answered for the document laid out with it: each text is measured once
+    // (a heading repeated on every page, a name on every day). Nothing of a text is kept for the
+    // process, so a report opened again costs what it cost the first time, whatever its script.
+    struct Kept {
+        QHash<QString, double> widths;
+        QHash<std::pair<double, QString>, QString> elided;   // by width and text
+        QHash<std::pair<double, QString>, LaidText> laid;    // likewise
+        QHash<QString, Extent> lineExtents;
+        QHash<std::pair<bool, QString>, std::shared_ptr<const EmojiRun>> emojiRuns;   // after a letter or not
+        std::vector<std::shared_ptr<const EmojiRun>> emojiMet;                         // in the order met
+        std::optional<LoneEmojiModel> models[2];                                      // likewise
+    };
+    Kept kept_;
     QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
     struct LastDrawn {
         QString text;   // the whole laid-out text
