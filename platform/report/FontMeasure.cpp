@@ -170,21 +170,31 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
 // item to Qt, in which each run of one face is shaped alone: its width is theirs added up, and
 // its glyphs are theirs side by side. A run of the own face is shaped alone alike where it holds
 // a Latin letter or the line holds none; an emoji run is laid out after a Latin letter (where
-// the line has one), so that Qt picks its face for the script around it. Any other line: none.
+// the line has one), so that Qt picks its face for the script around it. An emoji is a
+// character that the report's faces lack and that only a colour face has, so that Qt's fallback
+// takes it from there, or one that joins a sequence; a sign before a joiner (a keycap's digit, a
+// heart before U+FE0F) goes with the sequence, which Qt lays out whole. Any other line: none.
 std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QStringView line) {
     std::vector<FaceRun> runs;
     bool anyLatin = false;
+    qsizetype last = 0;   // where the last character starts
     for (qsizetype i = 0; i < line.size();) {
         const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
         const char32_t code = pair ? QChar::surrogateToUcs4(line[i], line[i + 1]) : line[i].unicode();
-        const bool emoji = JoinsASequence(code) || FaceOf(code) != 0;
-        // A joiner or selector after a character of the own face may take that character to
-        // another face (a keycap, a text heart made an emoji): Qt decides.
-        if (emoji && (JoinsASequence(code) ? runs.empty() || !runs.back().emoji : code < 0x1f000)) return std::nullopt;
+        const bool joiner = JoinsASequence(code);
+        const int face = joiner ? 0 : FaceOf(code);
+        const bool emoji = joiner || (face < 0 && ColourFaceTables::OnlyAColourFaceHas(code));
         const QChar::Script script = QChar::script(code);
-        if (!emoji && (BreaksALine(code) || Turns(code) ||
+        if (!emoji && (face != 0 || BreaksALine(code) || Turns(code) ||
                        (script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited)))
             return std::nullopt;
+        if (joiner && (runs.empty() || !runs.back().emoji)) {
+            const char32_t sign = line[last].isHighSurrogate() ? QChar::surrogateToUcs4(line[last], line[last + 1]) : line[last].unicode();
+            if (runs.empty() || QChar::script(sign) != QChar::Script_Common || QChar::isSpace(sign)) return std::nullopt;
+            if (runs.back().from == last) runs.pop_back();
+            else runs.back().to = last;
+            runs.push_back({last, last, true, false});
+        }
         const bool latin = script == QChar::Script_Latin;
         anyLatin = anyLatin || latin;
         const qsizetype next = i + (pair ? 2 : 1);
@@ -194,6 +204,7 @@ std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QS
         } else {
             runs.push_back({i, next, emoji, latin});
         }
+        last = i;
         i = next;
     }
     if (std::none_of(runs.begin(), runs.end(), [](const FaceRun& run) { return run.emoji; })) return std::nullopt;
