@@ -378,7 +378,8 @@ const char* const kWordPool[] = {
 
 // Latin words with emoji, digits and brackets only, as most names with emoji are.
 const char* const kLatinEmojiPool[] = {"oats", "Ingredient", "fine", "[dry]", "(fresh)", "12", "🍎", "🐀", "🥕",
-                                       "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "a🍎b", "•", "-", "AVA", "Wave"};
+                                       "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "a🍎b", "•", "-", "AVA", "Wave",
+                                       "✅", "⭐", "❌", "⛺", "1️⃣", "☎️"};
 
 // Plain ASCII words whose pairs kern in most faces, with punctuation and blanks between them.
 const char* const kKerningPool[] = {"AVA", "Wave", "To", "Type", "LT", "yo", "P.", "f)", "r,", "\"Y\"", "oats", "Ty'",
