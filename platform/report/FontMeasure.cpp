@@ -117,7 +117,9 @@ LaidText FontMeasure::Lay(const QString& text, double width) {
         while (end < size && all[end] != QLatin1Char('\n') && all[end] != QLatin1Char('\r')) ++end;
         const int from = static_cast<int>(start), to = static_cast<int>(end);
         if (!LayQuickly(all, from, to, width, laid)) {
-            for (TextLine line : LinesOf(all.mid(start, end - start), width)) {
+            const QString paragraph = all.mid(start, end - start);
+            const std::optional<std::vector<TextLine>> amongEmoji = BreakAmongEmoji(paragraph, width);
+            for (TextLine line : amongEmoji ? *amongEmoji : LinesOf(paragraph, width)) {
                 line.paragraph = from;
                 line.paragraphLength = to - from;
                 line.start += from;
@@ -164,6 +166,88 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     laid.lines.push_back({from, to - from, from, to - from, width, std::max(Ascent(), extent.ascent),
                           std::max(LineSpacing(), extent.ascent + extent.descent + extent.leading)});
     return true;
+}
+
+// A paragraph of Latin words and emoji (see EmojiAmongLatin) broken into lines as Qt's layout
+// breaks it, without that layout, which would decode each colour emoji's bitmap to tell its
+// advance. Qt's layout takes piece after piece (a word, or an emoji, up to the next break
+// opportunity, with the blanks before it) onto the line, and breaks before the first whose
+// advances from the line's start, with the ink of its last glyph past its advance, reach beyond
+// the width; every line of the paragraph, one item to Qt, is as tall as all its faces. The
+// advances here are Qt's own: each plain run's from its layout alone (the same glyphs, kerned
+// alike), each emoji run's as Qt lays it out. Nothing, where that is not known for sure: a piece
+// too wide for a line (Qt then cuts it anywhere), a break that the ink alone decides, a blank other
+// than U+0020, a soft hyphen, an emoji run that may break inside, a paragraph Qt splits in items.
+std::optional<std::vector<TextLine>> FontMeasure::BreakAmongEmoji(const QString& paragraph, double width) {
+    constexpr qsizetype kMostItem = 4096;   // characters of an item of Qt's layout
+    const qsizetype size = paragraph.size();
+    if (size >= kMostItem) return std::nullopt;
+    const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(paragraph);
+    if (!runs) return std::nullopt;
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> x(static_cast<std::size_t>(size) + 1, unknown);   // the advance from the start
+    std::vector<double> ink(static_cast<std::size_t>(size) + 1, 0);       // past that of what ends there
+    Extent extent = OwnExtent(0);
+    double at = 0;
+    for (const FaceRun& run : *runs) {
+        const QString text = paragraph.mid(run.from, run.to - run.from);
+        x[static_cast<std::size_t>(run.from)] = at;
+        if (run.emoji) {
+            const std::shared_ptr<const EmojiRun> emoji = EmojiRunOf(text, run.latin);
+            at += emoji->extent.width;
+            ink[static_cast<std::size_t>(run.to)] = emoji->extent.overhang;
+            extent.ascent = std::max(extent.ascent, emoji->extent.ascent);
+            extent.descent = std::max(extent.descent, emoji->extent.descent);
+            extent.leading = std::max(extent.leading, emoji->extent.leading);
+        } else {
+            QTextLayout layout(text, font_, device_);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if ((text[i].isSpace() && text[i] != QLatin1Char(' ')) || text[i].unicode() == 0xad) return std::nullopt;
+                x[static_cast<std::size_t>(run.from + i)] = at + line.cursorToX(static_cast<int>(i));
+                ink[static_cast<std::size_t>(run.from + i + 1)] = Overhang(QStringView(text).sliced(i, 1));
+            }
+            at += line.cursorToX(static_cast<int>(text.size()));
+        }
+        x[static_cast<std::size_t>(run.to)] = at;
+    }
+    std::vector<bool> opportunity(static_cast<std::size_t>(size) + 1, false);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+    for (qsizetype b = breaks.toNextBoundary(); b > 0 && b <= size; b = breaks.toNextBoundary())
+        opportunity[static_cast<std::size_t>(b)] = true;
+    // Qt compares in its fixed point: a width within a unit of it is left to Qt.
+    const double line = std::round(width / kShaperUnit) * kShaperUnit;
+    const double inkAtMost = *std::max_element(ink.begin(), ink.end());
+    const double ascent = std::max(Ascent(), extent.ascent);
+    const double height = std::max(LineSpacing(), extent.ascent + extent.descent + extent.leading);
+    std::vector<TextLine> lines;
+    qsizetype lineStart = 0, taken = 0;   // the line's start and the end of what it has taken
+    for (qsizetype pos = 0; pos < size;) {
+        if (paragraph[pos] == QLatin1Char(' ')) {
+            ++pos;
+            continue;
+        }
+        qsizetype end = pos + 1;
+        while (end < size && paragraph[end] != QLatin1Char(' ') && !opportunity[static_cast<std::size_t>(end)]) ++end;
+        const double from = x[static_cast<std::size_t>(lineStart)], to = x[static_cast<std::size_t>(end)];
+        if (std::isnan(to) || std::isnan(x[static_cast<std::size_t>(pos)])) return std::nullopt;
+        const double reach = to - from, lastInk = ink[static_cast<std::size_t>(end)];
+        if (taken == lineStart) {
+            // The first piece of a line: taken whatever its width, but too wide Qt cuts it anywhere.
+            if (!(reach + inkAtMost < line - kShaperUnit)) return std::nullopt;
+        } else if (reach > line + kShaperUnit) {
+            lines.push_back({0, 0, static_cast<int>(lineStart), static_cast<int>(pos - lineStart), width, ascent, height});
+            lineStart = taken = pos;
+            continue;
+        } else if (!(reach + lastInk < line - kShaperUnit)) {
+            return std::nullopt;
+        }
+        taken = pos = end;
+    }
+    lines.push_back({0, 0, static_cast<int>(lineStart), static_cast<int>(size - lineStart), width, ascent, height});
+    return lines;
 }
 
 // A line of Latin text in the font's own face with emoji that another face draws is one script

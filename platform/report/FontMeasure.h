@@ -142,6 +142,7 @@ private:
     };
     std::shared_ptr<DrawnParagraph> Paragraph(const QString& paragraph, double width);
     std::vector<TextLine> LinesOf(const QString& paragraph, double width);
+    std::optional<std::vector<TextLine>> BreakAmongEmoji(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
     double Overhang(QStringView text);
     struct Advances {
