@@ -265,7 +265,8 @@ std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QS
     for (qsizetype i = 0; i < line.size();) {
         const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
         const char32_t code = pair ? QChar::surrogateToUcs4(line[i], line[i + 1]) : line[i].unicode();
-        const bool joiner = JoinsASequence(code);
+        // A flag's letters start a sequence of their own.
+        const bool joiner = JoinsASequence(code) && !(code >= 0x1f1e6 && code <= 0x1f1ff);
         const int face = joiner ? 0 : FaceOf(code);
         const bool emoji = joiner || (face < 0 && ColourFaceTables::OnlyAColourFaceHas(code));
         const QChar::Script script = QChar::script(code);
@@ -352,20 +353,25 @@ std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LaidOutByQt(const QStr
     const QTextLine line = layout.lineAt(0);
     auto emoji = std::make_shared<EmojiRun>();
     const double start = line.cursorToX(static_cast<int>(letter.size()));
-    const double end = afterALetter ? line.cursorToX(static_cast<int>(letter.size() + run.size())) : line.naturalTextWidth();
+    const double end = line.cursorToX(static_cast<int>(letter.size() + run.size()));
     emoji->extent = {end - start, line.ascent(), line.descent(), line.leading()};
     emoji->drawable = true;
+    std::vector<std::pair<double, double>> inks;   // each glyph's place and how far right it inks, on the line
     for (QGlyphRun glyphs : line.glyphRuns(static_cast<int>(letter.size()), static_cast<int>(run.size()))) {
         const QRawFont face = glyphs.rawFont();
-        const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs.glyphIndexes());
-        for (qsizetype g = 0; g < advances.size(); ++g)
-            emoji->extent.overhang = std::max(emoji->extent.overhang,
-                                              face.boundingRect(glyphs.glyphIndexes()[g]).right() - advances[g].x());
         QList<QPointF> positions = glyphs.positions();
+        for (qsizetype g = 0; g < positions.size(); ++g)
+            inks.emplace_back(positions[g].x(), positions[g].x() + glyph_runs::GlyphInk(face, glyphs.glyphIndexes()[g]).right());
         for (QPointF& at : positions) at -= QPointF(start, line.ascent());
         glyphs.setPositions(positions);
-        emoji->drawable = emoji->drawable && glyph_runs::KindOf(glyphs.rawFont()) != glyph_runs::FaceKind::None;
+        emoji->drawable = emoji->drawable && glyph_runs::KindOf(face) != glyph_runs::FaceKind::None;
         emoji->glyphs.push_back(glyphs);
+    }
+    // A glyph's advance reaches the next glyph's place, the last one's the run's end.
+    std::sort(inks.begin(), inks.end());
+    for (std::size_t g = 0; g < inks.size(); ++g) {
+        const double advanceEnd = g + 1 < inks.size() ? inks[g + 1].first : end;
+        emoji->extent.overhang = std::max(emoji->extent.overhang, inks[g].second - advanceEnd);
     }
     return emoji;
 }

@@ -421,6 +421,15 @@ PicturesAhead::~PicturesAhead() {
 
 std::size_t PicturesAhead::Glyphs() const { return work_->glyphs.size(); }
 
+QRectF GlyphInk(const QRawFont& face, quint32 glyph) {
+    std::size_t index = 0;
+    {
+        const QMutexLocker lock(&guard);
+        index = IndexOf(face);
+    }
+    return GlyphBoxAtFaceSize(index, face, glyph);
+}
+
 FaceKind KindOf(const QRawFont& face) {
     if (!face.isValid()) return FaceKind::None;
     const QMutexLocker lock(&guard);
