@@ -59,13 +59,6 @@ bool Turns(char32_t c) {
     }
 }
 
-// Characters that the font's own face may have and yet not draw: the joiners and selectors of
-// emoji sequences, which Qt may draw from another face.
-bool JoinsASequence(char32_t c) {
-    return c == 0x200d || c == 0x20e3 || c == 0xfe0e || c == 0xfe0f || (c >= 0x1f1e6 && c <= 0x1f1ff) ||
-           (c >= 0xe0020 && c <= 0xe007f);
-}
-
 // The font shaping every script.
 QFont LigatureFree(QFont font) {
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
@@ -90,7 +83,9 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
     : font_(LigatureFree(font), device),
       metrics_(font_, device),
       device_(device),
-      ownFace_(QRawFont::fromFont(font_)) {
+      ownFace_(QRawFont::fromFont(font_)),
+      plain_(font_, metrics_, ownFace_),
+      emoji_(font_, device) {
     // Without a face of its own to ask, the font stays whole and the system falls back.
     if (ownFace_.isValid())
         for (const QFont& face : UprightFaces(font_)) {
@@ -98,8 +93,6 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
             uprightRaw_.push_back(QRawFont::fromFont(face));
         }
     asciiFace_.fill(-2);
-    asciiAdvance_.fill(-1);
-    asciiGlyph_.fill(-1);
 }
 
 FontMeasure::~FontMeasure() = default;
@@ -143,11 +136,11 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
     const double room = width - kQuickMargin;
     Extent extent;
-    const Advances advances = PlainAdvances(shown);
+    const PlainText::Advances advances = plain_.Bounds(shown);
     if (advances.most + Overhang(shown) <= room) {
         extent = OwnExtent(advances.most);
         extent.overhang = Overhang(shown);
-    } else if (advances.least > width || LettersAtLeast(shown) > width) {
+    } else if (advances.least > width || plain_.LettersAtLeast(shown) > width) {
         return false;
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
@@ -193,7 +186,7 @@ std::optional<std::vector<TextLine>> FontMeasure::BreakAmongEmoji(const QString&
         const QString text = paragraph.mid(run.from, run.to - run.from);
         x[static_cast<std::size_t>(run.from)] = at;
         if (run.emoji) {
-            const std::shared_ptr<const EmojiRun> emoji = EmojiRunOf(text, run.latin);
+            const std::shared_ptr<const EmojiRuns::Run> emoji = emoji_.Of(text, run.latin);
             at += emoji->extent.width;
             ink[static_cast<std::size_t>(run.to)] = emoji->extent.overhang;
             extent.ascent = std::max(extent.ascent, emoji->extent.ascent);
@@ -266,7 +259,7 @@ std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QS
         const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
         const char32_t code = pair ? QChar::surrogateToUcs4(line[i], line[i + 1]) : line[i].unicode();
         // A flag's letters start a sequence of their own.
-        const bool joiner = JoinsASequence(code) && !(code >= 0x1f1e6 && code <= 0x1f1ff);
+        const bool joiner = EmojiRuns::Joins(code) && !(code >= 0x1f1e6 && code <= 0x1f1ff);
         const int face = joiner ? 0 : FaceOf(code);
         const bool emoji = joiner || (face < 0 && ColourFaceTables::OnlyAColourFaceHas(code));
         const QChar::Script script = QChar::script(code);
@@ -310,7 +303,7 @@ std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringVie
         const QStringView text = line.sliced(run.from, run.to - run.from);
         if (!run.emoji) {
             extent.overhang = std::max(extent.overhang, Overhang(text));
-            const Advances advances = bound == Bound::Exact ? Advances() : PlainAdvances(text);
+            const PlainText::Advances advances = bound == Bound::Exact ? PlainText::Advances() : plain_.Bounds(text);
             if (bound == Bound::Least)
                 extent.width += advances.least;
             else
@@ -318,7 +311,7 @@ std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringVie
                                                                                         : QuickWidth(text.toString());
             continue;
         }
-        const std::shared_ptr<const EmojiRun> emoji = EmojiRunOf(text.toString(), run.latin);
+        const std::shared_ptr<const EmojiRuns::Run> emoji = emoji_.Of(text.toString(), run.latin);
         extent.width += emoji->extent.width;
         extent.ascent = std::max(extent.ascent, emoji->extent.ascent);
         extent.descent = std::max(extent.descent, emoji->extent.descent);
@@ -328,111 +321,16 @@ std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringVie
     return extent;
 }
 
-// An emoji run as Qt lays it out after a Latin letter (or alone), kept for the document: its
-// width and faces' extent, and its glyphs from its start on the baseline. A lone emoji that Qt
-// took from a colour bitmap face is the model for the others alike in that font (see LoneAlike).
-std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QString& run, bool afterALetter) {
-    const std::pair<bool, QString> key{afterALetter, run};
-    if (const auto found = kept_.emojiRuns.constFind(key); found != kept_.emojiRuns.cend()) return *found;
-    std::optional<LoneEmojiModel>& model = kept_.models[afterALetter ? 1 : 0];
-    std::shared_ptr<const EmojiRun> emoji = model ? LoneAlike(run, *model) : nullptr;
-    if (!emoji) {
-        emoji = LaidOutByQt(run, afterALetter);
-        if (!model) model = ModelOf(run, emoji);
-    }
-    kept_.emojiMet.push_back(emoji);
-    return *kept_.emojiRuns.insert(key, emoji);
-}
-
-std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LaidOutByQt(const QString& run, bool afterALetter) {
-    // A letter after the run too: the layout asks the last glyph of the line how far its ink
-    // reaches, and a colour face decodes its bitmap again to tell.
-    const QString letter = afterALetter ? QStringLiteral("a") : QString();
-    QTextLayout layout(letter + run + letter, font_, device_);
-    LayOut(layout, kUnboundedWidth);
-    const QTextLine line = layout.lineAt(0);
-    auto emoji = std::make_shared<EmojiRun>();
-    const double start = line.cursorToX(static_cast<int>(letter.size()));
-    const double end = line.cursorToX(static_cast<int>(letter.size() + run.size()));
-    emoji->extent = {end - start, line.ascent(), line.descent(), line.leading()};
-    emoji->drawable = true;
-    std::vector<std::pair<double, double>> inks;   // each glyph's place and how far right it inks, on the line
-    for (QGlyphRun glyphs : line.glyphRuns(static_cast<int>(letter.size()), static_cast<int>(run.size()))) {
-        const QRawFont face = glyphs.rawFont();
-        QList<QPointF> positions = glyphs.positions();
-        for (qsizetype g = 0; g < positions.size(); ++g)
-            inks.emplace_back(positions[g].x(), positions[g].x() + glyph_runs::GlyphInk(face, glyphs.glyphIndexes()[g]).right());
-        for (QPointF& at : positions) at -= QPointF(start, line.ascent());
-        glyphs.setPositions(positions);
-        emoji->drawable = emoji->drawable && glyph_runs::KindOf(face) != glyph_runs::FaceKind::None;
-        emoji->glyphs.push_back(glyphs);
-    }
-    // A glyph's advance reaches the next glyph's place, the last one's the run's end.
-    std::sort(inks.begin(), inks.end());
-    for (std::size_t g = 0; g < inks.size(); ++g) {
-        const double advanceEnd = g + 1 < inks.size() ? inks[g + 1].first : end;
-        emoji->extent.overhang = std::max(emoji->extent.overhang, inks[g].second - advanceEnd);
-    }
-    return emoji;
-}
-
-namespace {
-
-// The run's one code point where it is a lone emoji of no sequence.
-std::optional<char32_t> LoneCodePoint(const QString& run) {
-    const QList<uint> codes = run.toUcs4();
-    if (codes.size() != 1 || JoinsASequence(codes.front())) return std::nullopt;
-    return codes.front();
-}
-
-}  // namespace
-
-// The lone emoji that Qt laid out from a colour bitmap face whose tables tell its glyph's metrics.
-std::optional<FontMeasure::LoneEmojiModel> FontMeasure::ModelOf(const QString& run,
-                                                                const std::shared_ptr<const EmojiRun>& emoji) {
-    if (!LoneCodePoint(run) || emoji->glyphs.size() != 1 || emoji->glyphs.front().glyphIndexes().size() != 1)
-        return std::nullopt;
-    const QRawFont face = emoji->glyphs.front().rawFont();
-    const quint32 glyph = emoji->glyphs.front().glyphIndexes().front();
-    if (glyph_runs::KindOf(face) != glyph_runs::FaceKind::Pictures || face.glyphIndexesForString(run) != QList<quint32>{glyph})
-        return std::nullopt;
-    const std::shared_ptr<const ColourFaceTables> tables = ColourFaceTables::Of(face);
-    const std::optional<QByteArray> metrics = tables ? tables->LoneGlyphMetrics(glyph) : std::nullopt;
-    if (!metrics) return std::nullopt;
-    return LoneEmojiModel{emoji, tables, *metrics};
-}
-
-// A lone emoji laid out as the model was, without asking Qt, where that is what Qt would give:
-// only the model's face has the character, so Qt's fallback takes it from there as it took the
-// model's; shaped alone its glyph stays its own; and the tables give it the model's metrics, from
-// which alone Qt's engine takes its advance. The line's extent is that of the same two faces.
-std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LoneAlike(const QString& run, const LoneEmojiModel& model) {
-    const std::optional<char32_t> code = LoneCodePoint(run);
-    if (!model.emoji || !code) return nullptr;
-    const QRawFont face = model.emoji->glyphs.front().rawFont();
-    const QList<quint32> glyph = face.glyphIndexesForString(run);
-    if (glyph.size() != 1 || glyph.front() == 0 || ColourFaceTables::OtherFamilyHas(*code, face.familyName()) ||
-        model.tables->LoneGlyphMetrics(glyph.front()) != model.metrics)
-        return nullptr;
-    auto alike = std::make_shared<EmojiRun>(*model.emoji);
-    alike->glyphs.front().setGlyphIndexes(glyph);
-    return alike;
-}
-
-std::vector<QGlyphRun> FontMeasure::EmojiGlyphRuns() const {
-    std::vector<QGlyphRun> runs;
-    for (const std::shared_ptr<const EmojiRun>& emoji : kept_.emojiMet) runs.insert(runs.end(), emoji->glyphs.begin(), emoji->glyphs.end());
-    return runs;
-}
+std::vector<QGlyphRun> FontMeasure::EmojiGlyphRuns() const { return emoji_.GlyphRuns(); }
 
 // Draws a line of Latin text with emoji (see EmojiAmongLatin) run by run from the left end on the
 // baseline; false, with nothing drawn, where a run has no face to draw it.
 bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line,
                                       const std::vector<FaceRun>& runs) {
-    std::vector<std::shared_ptr<const EmojiRun>> emoji;
+    std::vector<std::shared_ptr<const EmojiRuns::Run>> emoji;
     for (const FaceRun& run : runs)
         if (run.emoji) {
-            emoji.push_back(EmojiRunOf(line.mid(run.from, run.to - run.from), run.latin));
+            emoji.push_back(emoji_.Of(line.mid(run.from, run.to - run.from), run.latin));
             if (!emoji.back()->drawable) return false;
         }
     double x = at.x();
@@ -452,69 +350,6 @@ bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, cons
         x += (*next++)->extent.width;
     }
     return true;
-}
-
-// How wide a plain text (printable ASCII, the font's own face) is at most and at least: its
-// characters' advances and the kerning of each pair of them, as the font's shaper gives a pair
-// alone, give or take a unit of the shaper's fixed point for each character; else nothing is
-// known.
-FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
-    double sum = 0;
-    char16_t previous = 0;
-    for (QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return {};
-        sum += AsciiAdvance(code);
-        if (previous != 0) sum += Kerning(previous, code);
-        previous = code;
-    }
-    const double slack = kShaperUnit * static_cast<double>(text.size());
-    return {sum - slack, sum + slack};
-}
-
-// How wide a text is at least by its Latin letters alone, whatever else it holds: each is drawn
-// by the font's own face where that has it, kerned only beside another of them, and nothing
-// else on the line is narrower than nothing.
-double FontMeasure::LettersAtLeast(QStringView text) {
-    double sum = 0;
-    char16_t previous = 0;
-    for (QChar c : text) {
-        const char16_t code = c.unicode();
-        const bool letter = code < 0x80 && c.isLetter() && FaceOf(code) == 0;
-        if (letter) {
-            sum += AsciiAdvance(code) - kShaperUnit;
-            if (previous != 0) sum += Kerning(previous, code);
-        }
-        previous = letter ? code : 0;
-    }
-    return sum;
-}
-
-quint32 FontMeasure::AsciiGlyph(char16_t code) {
-    qint64& glyph = asciiGlyph_[code];
-    if (glyph < 0) {
-        const QList<quint32> indexes = ownFace_.glyphIndexesForString(QString(QChar(code)));
-        glyph = indexes.isEmpty() ? 0 : indexes.first();
-    }
-    return static_cast<quint32>(glyph);
-}
-
-double FontMeasure::AsciiAdvance(char16_t code) {
-    double& advance = asciiAdvance_[code];
-    if (advance < 0) advance = metrics_.horizontalAdvance(QChar(code));
-    return advance;
-}
-
-// Each pair of printable ASCII characters is shaped once, when first met.
-double FontMeasure::Kerning(char16_t first, char16_t second) {
-    constexpr int kPrintable = 0x7f - 0x20;
-    if (kerning_.empty()) kerning_.assign(kPrintable * kPrintable, std::numeric_limits<double>::quiet_NaN());
-    double& kerning = kerning_[static_cast<std::size_t>((first - 0x20) * kPrintable + (second - 0x20))];
-    if (std::isnan(kerning)) {
-        const QChar pair[] = {QChar(first), QChar(second)};
-        kerning = metrics_.horizontalAdvance(QString(pair, 2)) - AsciiAdvance(first) - AsciiAdvance(second);
-    }
-    return kerning;
 }
 
 // How far past its advance the ink of any character of the text reaches: Qt's layout adds that
@@ -592,7 +427,7 @@ void FontMeasure::LayOut(QTextLayout& layout, double width) {
     layout.setCacheEnabled(true);
     layout.beginLayout();
     paragraph_lines::Break(layout, width, [this](const QString& piece, double most) {
-        const Advances advances = PlainAdvances(piece);
+        const PlainText::Advances advances = plain_.Bounds(piece);
         if (advances.least > most) return true;
         return advances.most > most && Width(piece) > most;
     });
@@ -701,7 +536,7 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line
 // the painter draws it so, without a layout to keep; a plain one (see DrawPlain) without the
 // shaper, the same glyphs in the same places for less work.
 double FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
-    if (const std::optional<double> width = DrawPlain(painter, at, line)) return *width;
+    if (const std::optional<double> width = plain_.Draw(painter, at, line)) return *width;
     if (painter.font() != font_) painter.setFont(font_);
     // The layout reads such a text left to right, whichever way the painter's device reads.
     const Qt::LayoutDirection direction = painter.layoutDirection();
@@ -709,40 +544,6 @@ double FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QS
     painter.drawText(at, line);
     if (direction != Qt::LeftToRight) painter.setLayoutDirection(direction);
     return QuickWidth(line);
-}
-
-// A plain line (printable ASCII, the font's own face) is drawn as one glyph run: each character's
-// glyph placed by the advances and the kerning of each pair before it, as the shaper places them
-// (it substitutes no glyph there: the font's letter spacing keeps the ligatures out). Answers the
-// width drawn, the shaper's own: the sum of those advances and pairs, each its fixed-point value;
-// nothing, with nothing drawn, for any other line.
-std::optional<double> FontMeasure::DrawPlain(QPainter& painter, const QPointF& at, QStringView line) {
-    if (!ownFace_.isValid()) return std::nullopt;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    glyphs.reserve(line.size());
-    positions.reserve(line.size());
-    double x = 0;
-    char16_t previous = 0;
-    for (QChar c : line) {
-        const char16_t code = c.unicode();
-        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return std::nullopt;
-        if (previous != 0) x += Kerning(previous, code);
-        glyphs.push_back(AsciiGlyph(code));
-        positions.push_back(QPointF(x, 0));
-        x += AsciiAdvance(code);
-        previous = code;
-    }
-    if (glyphs.isEmpty()) return 0.0;
-    QGlyphRun run;
-    run.setRawFont(ownFace_);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    run.setUnderline(font_.underline());
-    run.setOverline(font_.overline());
-    run.setStrikeOut(font_.strikeOut());
-    painter.drawGlyphRun(at, run);
-    return x;
 }
 
 // Each run is drawn as its face draws: outlines as glyphs, a colour face's as a picture, and a
@@ -800,13 +601,13 @@ bool FontMeasure::OwnFaceHasAll(QStringView text) {
         if (c.isSurrogate()) {
             if (!c.isHighSurrogate() || i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) return false;
             const char32_t code = QChar::surrogateToUcs4(c, text[i + 1]);
-            if (FaceOf(code) != 0 || BreaksALine(code) || Turns(code) || JoinsASequence(code)) return false;
+            if (FaceOf(code) != 0 || BreaksALine(code) || Turns(code) || EmojiRuns::Joins(code)) return false;
             ++i;
             continue;
         }
         if (c.unicode() < 0x80) {
             if (FaceOf(c.unicode()) != 0) return false;
-        } else if (FaceOf(c.unicode()) != 0 || BreaksALine(c.unicode()) || Turns(c.unicode()) || JoinsASequence(c.unicode())) {
+        } else if (FaceOf(c.unicode()) != 0 || BreaksALine(c.unicode()) || Turns(c.unicode()) || EmojiRuns::Joins(c.unicode())) {
             return false;
         }
     }

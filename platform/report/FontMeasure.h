@@ -38,7 +38,9 @@
 #include <utility>
 #include <vector>
 
-class ColourFaceTables;
+#include "platform/report/EmojiRuns.h"
+#include "platform/report/PlainText.h"
+
 class QPainter;
 class QPaintDevice;
 class QPointF;
@@ -102,10 +104,7 @@ public:
     static QString ExpandTabs(QStringView text);
 
 private:
-    struct Extent {
-        double width = 0, ascent = 0, descent = 0, leading = 0;
-        double overhang = 0;   // the most any of its glyphs inks past its advance
-    };
+    using Extent = TextExtent;
     Extent OwnExtent(double width) const;
     Extent LineExtent(const QString& line);
     struct FaceRun {
@@ -115,20 +114,6 @@ private:
     std::optional<std::vector<FaceRun>> EmojiAmongLatin(QStringView line);
     enum class Bound { Least, Most, Exact };
     std::optional<Extent> EmojiAmongLatinExtent(QStringView line, Bound bound);
-    struct EmojiRun {
-        Extent extent;
-        QList<QGlyphRun> glyphs;   // from the run's start on the baseline
-        bool drawable = false;     // every glyph has a face
-    };
-    std::shared_ptr<const EmojiRun> EmojiRunOf(const QString& run, bool afterALetter);
-    std::shared_ptr<const EmojiRun> LaidOutByQt(const QString& run, bool afterALetter);
-    struct LoneEmojiModel {
-        std::shared_ptr<const EmojiRun> emoji;
-        std::shared_ptr<const ColourFaceTables> tables;
-        QByteArray metrics;   // of its glyph, as the tables hold them
-    };
-    static std::optional<LoneEmojiModel> ModelOf(const QString& run, const std::shared_ptr<const EmojiRun>& emoji);
-    static std::shared_ptr<const EmojiRun> LoneAlike(const QString& run, const LoneEmojiModel& model);
     QString ElideOnce(const QString& text, double width);
     bool DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line, const std::vector<FaceRun>& runs);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
@@ -145,17 +130,8 @@ private:
     std::optional<std::vector<TextLine>> BreakAmongEmoji(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
     double Overhang(QStringView text);
-    struct Advances {
-        double least = 0, most = std::numeric_limits<double>::infinity();
-    };
-    Advances PlainAdvances(QStringView text);
-    double AsciiAdvance(char16_t code);
-    quint32 AsciiGlyph(char16_t code);
-    double LettersAtLeast(QStringView text);
-    double Kerning(char16_t first, char16_t second);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
     double DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
-    std::optional<double> DrawPlain(QPainter& painter, const QPointF& at, QStringView line);
 
     QFont font_;
     QFontMetricsF metrics_;
@@ -164,9 +140,6 @@ private:
     std::vector<QFont> uprightFaces_;   // to fall back on: upright, then neither bold nor italic
     std::vector<QRawFont> uprightRaw_;
     std::array<signed char, 128> asciiFace_;
-    std::array<double, 128> asciiAdvance_;
-    std::array<qint64, 128> asciiGlyph_;   // in the own face; -1 until asked
-    std::vector<double> kerning_;   // of printable ASCII pairs, once shaped
     QHash<char32_t, int> faceOf_;
     QHash<char32_t, double> overhangs_;
     QHash<QString, double> quickWidths_;
@@ -178,11 +151,10 @@ private:
         QHash<std::pair<double, QString>, QString> elided;   // by width and text
         QHash<std::pair<double, QString>, LaidText> laid;    // likewise
         QHash<QString, Extent> lineExtents;
-        QHash<std::pair<bool, QString>, std::shared_ptr<const EmojiRun>> emojiRuns;   // after a letter or not
-        std::vector<std::shared_ptr<const EmojiRun>> emojiMet;                         // in the order met
-        std::optional<LoneEmojiModel> models[2];                                      // likewise
     };
     Kept kept_;
+    PlainText plain_;
+    EmojiRuns emoji_;
     QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
     struct LastDrawn {
         QString text;   // the whole laid-out text
