@@ -126,11 +126,13 @@ LaidText FontMeasure::Lay(const QString& text, double width) {
     return *kept_.laid.insert(key, std::move(laid));
 }
 
-// A paragraph clearly narrower than the width is one line, as its layout would make it. A plain
-// one is known so by its characters' advances, one that the font's own face draws whole is
-// measured in one go; another (emoji, a script that another face draws, right-to-left text) by
-// the layout of the whole paragraph on one line, kept for the process: only the whole line shows
-// which face Qt gives a blank or a bracket among words of another script.
+// A paragraph clearly narrower than the width is one line, as its layout would make it: Qt's
+// layout breaks only where the advances up to a break, with the ink of the glyph before it,
+// reach past the width. A plain one is known so by its characters' advances, one that the font's
+// own face draws whole is measured in one go, Latin words with emoji by their runs; another (a
+// script that another face draws, right-to-left text) by the layout of the whole paragraph on
+// one line: only the whole line shows which face Qt gives a blank or a bracket among words of
+// another script.
 bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width, LaidText& laid) {
     const QStringView paragraph = QStringView(text).sliced(from, to - from);
     const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
@@ -564,8 +566,8 @@ void FontMeasure::DrawLine(QPainter& painter, const QPointF& origin, DrawnParagr
 // Texts repeat (a measure, an amount, an ingredient on every day): each is shaped once.
 double FontMeasure::QuickWidth(const QString& text) {
     if (text.isEmpty()) return 0;
-    auto found = quickWidths_.constFind(text);
-    if (found == quickWidths_.cend()) found = quickWidths_.insert(text, metrics_.horizontalAdvance(text));
+    auto found = kept_.quickWidths.constFind(text);
+    if (found == kept_.quickWidths.cend()) found = kept_.quickWidths.insert(text, metrics_.horizontalAdvance(text));
     return *found;
 }
 

@@ -14,12 +14,15 @@
 // without Hebrew, say) is laid out in the family's upright face where that has it, else Qt falls
 // back as its widgets do.
 //
-// Most cells are one line narrower than their column: such a text is measured in one go where
-// the font's own face draws it whole (a plain Latin text first by the sum of its characters'
-// advances and the kerning of each pair), Latin text with emoji by its runs of one face, each
-// shaped alone as Qt shapes it (a lone emoji like one Qt has laid out from a colour bitmap face,
-// by that face's tables: see ColourFaceTables.h), else by its layout on one line, and, when it
-// is clearly narrower, taken as one line; what it is drawn with is the same layout as any other.
+// Every answer is Qt's layout's, found the shortest way, each way beside why it gives that
+// answer. A text is measured once for the document laid out with the font. Most cells are one
+// line narrower than their column: such a text, with the ink of its glyphs past their advances,
+// is measured in one go where the font's own face draws it whole (plain text first by its
+// advances and pairs: see PlainText.h), Latin text with emoji by its runs of one face (see
+// EmojiRuns.h), else by its layout on one line, and, when it is clearly narrower, taken as one
+// line (LayQuickly). A paragraph of Latin words and emoji that wraps is broken from its runs'
+// advances (BreakAmongEmoji); any other is laid out by Qt. What a line is drawn with is the same
+// layout as any other.
 //
 // A tab is laid out as the blanks that reach the next stop of eight characters.
 
@@ -142,11 +145,11 @@ private:
     std::array<signed char, 128> asciiFace_;
     QHash<char32_t, int> faceOf_;
     QHash<char32_t, double> overhangs_;
-    QHash<QString, double> quickWidths_;
     // What the font has answered for the document laid out with it: each text is measured once
     // (a heading repeated on every page, a name on every day). Nothing of a text is kept for the
     // process, so a report opened again costs what it cost the first time, whatever its script.
     struct Kept {
+        QHash<QString, double> quickWidths;   // of texts that the own face draws whole
         QHash<QString, double> widths;
         QHash<std::pair<double, QString>, QString> elided;   // by width and text
         QHash<std::pair<double, QString>, LaidText> laid;    // likewise
