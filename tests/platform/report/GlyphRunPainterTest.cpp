@@ -382,8 +382,9 @@ std::vector<QString> Sequences(const QRawFont& face) {
     return sequences;
 }
 
-// Every sequence of the colour face, and each with the emoji selector where its first character
-// is one that a text face also has (a keycap, a heart), laid out and drawn as Qt lays out its line.
+// Every sequence the colour face ligates, and those written with the emoji selector that a text
+// face's character starts (a keycap, a heart), a tag flag and a ZWJ sequence of a flag, laid out
+// and drawn as Qt lays out its line.
 TEST(FontMeasurePaperTest, EverySequenceOfTheColourFaceIsLaidOutAndDrawnAsQtsLayoutOfItsLine) {
     QImage device = LayoutDevice();
     int sequences = 0;

@@ -361,6 +361,16 @@ constexpr RoleFace kRoleFaces[] = {{95, false, false}, {95, true, false}, {150, 
                                    {100, false, false}, {110, true, false}, {95, false, true},
                                    {105, true, false}, {90, false, true},  {80, false, false}};
 
+// The role's font as the report lays it out: unhinted.
+QFont RoleFont(const RoleFace& face) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(face.pixels);
+    font.setBold(face.bold);
+    font.setItalic(face.italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 const char* const kKnownParagraphs[] = {
     "Oats", "Rolled oats 500 g", "AVA Wave fine", "Coffee office waffle", "Zażółć gęślą jaźń", "Ελληνική σαλάτα",
     "Русский борщ", "Oat flakes                ", "Take 500\u00a0g of oats", "Tea 🍎 and 🥕", "Keycap 1️⃣ #️⃣",
@@ -422,11 +432,7 @@ TEST(ReportParagraphPropertyTest, EveryParagraphIsLaidOutAndDrawnAsQtsOwnLayout)
     // texts, answers alike.
     for (const auto& [opening, every] : {std::pair<const char*, std::size_t>{"", 1}, {" (opened again)", 3}})
     for (const RoleFace& face : kRoleFaces) {
-        QFont font = QGuiApplication::font();
-        font.setPixelSize(face.pixels);
-        font.setBold(face.bold);
-        font.setItalic(face.italic);
-        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFont font = RoleFont(face);
         FontMeasure measure(font, &device);
         const QFontMetricsF metrics(font, &device);
         for (std::size_t p = 0; p < paragraphs.size(); p += every) {
@@ -493,11 +499,7 @@ TEST(ReportParagraphPropertyTest, EveryParagraphBreaksAsQtsOwnLayoutJustAroundIt
     for (int i = 0; i < 12; ++i) paragraphs.push_back(RandomParagraph(random, kKerningPool));
     int checked = 0;
     for (const RoleFace& face : kRoleFaces) {
-        QFont font = QGuiApplication::font();
-        font.setPixelSize(face.pixels);
-        font.setBold(face.bold);
-        font.setItalic(face.italic);
-        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFont font = RoleFont(face);
         FontMeasure measure(font, &device);
         for (const QString& text : paragraphs) {
             const double inked = QtLayout(text, font, FontMeasure::kUnboundedWidth, &device)->lineAt(0).naturalTextWidth();
