@@ -179,6 +179,14 @@ std::optional<std::vector<TextLine>> FontMeasure::BreakAmongEmoji(const QString&
     if (size >= kMostItem) return std::nullopt;
     const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(paragraph);
     if (!runs) return std::nullopt;
+    std::vector<bool> opportunity(static_cast<std::size_t>(size) + 1, false);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+    for (qsizetype b = breaks.toNextBoundary(); b > 0 && b <= size; b = breaks.toNextBoundary())
+        opportunity[static_cast<std::size_t>(b)] = true;
+    const auto edge = [&](qsizetype i) {   // where a piece may start or end
+        return i == 0 || i == size || opportunity[static_cast<std::size_t>(i)] || paragraph[i] == QLatin1Char(' ') ||
+               paragraph[i - 1] == QLatin1Char(' ');
+    };
     const double unknown = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> x(static_cast<std::size_t>(size) + 1, unknown);   // the advance from the start
     std::vector<double> ink(static_cast<std::size_t>(size) + 1, 0);       // past that of what ends there
@@ -201,17 +209,13 @@ std::optional<std::vector<TextLine>> FontMeasure::BreakAmongEmoji(const QString&
             layout.endLayout();
             for (qsizetype i = 0; i < text.size(); ++i) {
                 if ((text[i].isSpace() && text[i] != QLatin1Char(' ')) || text[i].unicode() == 0xad) return std::nullopt;
-                x[static_cast<std::size_t>(run.from + i)] = at + line.cursorToX(static_cast<int>(i));
+                if (edge(run.from + i)) x[static_cast<std::size_t>(run.from + i)] = at + line.cursorToX(static_cast<int>(i));
                 ink[static_cast<std::size_t>(run.from + i + 1)] = Overhang(QStringView(text).sliced(i, 1));
             }
             at += line.cursorToX(static_cast<int>(text.size()));
         }
         x[static_cast<std::size_t>(run.to)] = at;
     }
-    std::vector<bool> opportunity(static_cast<std::size_t>(size) + 1, false);
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
-    for (qsizetype b = breaks.toNextBoundary(); b > 0 && b <= size; b = breaks.toNextBoundary())
-        opportunity[static_cast<std::size_t>(b)] = true;
     // Qt compares in its fixed point: a width within a unit of it is left to Qt.
     const double line = std::round(width / kShaperUnit) * kShaperUnit;
     const double inkAtMost = *std::max_element(ink.begin(), ink.end());
