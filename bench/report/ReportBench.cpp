@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QFontDatabase>
 #include <QProcess>
 #include <QStringList>
 
@@ -133,6 +134,8 @@ int OpenInChild(int argc, char** argv) {
     std::vector<std::string> parameters(argv + 4, argv + argc);
     Session session;
     if (!session.OpenCopy("/tmp/kvo_bench_fresh_XXXXXX", database, report, argc, argv)) return 1;
+    // The program has shown its windows before a report is chosen: Qt knows the installed fonts.
+    QFontDatabase::families();
     std::vector<std::unique_ptr<WReportControl>> controls;
     for (const char* opening : {"first", "second"}) {
         controls.push_back(std::make_unique<WReportControl>(TransactionName));
