@@ -93,6 +93,7 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
             uprightRaw_.push_back(QRawFont::fromFont(face));
         }
     asciiFace_.fill(-2);
+    asciiOverhang_.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
 FontMeasure::~FontMeasure() = default;
@@ -139,14 +140,15 @@ bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width
     const double room = width - kQuickMargin;
     Extent extent;
     const PlainText::Advances advances = plain_.Bounds(shown);
-    if (advances.most + Overhang(shown) <= room) {
+    const double overhang = Overhang(shown);
+    if (advances.most + overhang <= room) {
         extent = OwnExtent(advances.most);
-        extent.overhang = Overhang(shown);
+        extent.overhang = overhang;
     } else if (advances.least > width || plain_.LettersAtLeast(shown) > width) {
         return false;
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
-        extent.overhang = Overhang(shown);
+        extent.overhang = overhang;
     } else if (std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, Bound::Most)) {
         if (emoji->width + emoji->overhang > room && EmojiAmongLatinExtent(shown, Bound::Least)->width > width) return false;
         if (emoji->width + emoji->overhang > room) emoji = EmojiAmongLatinExtent(shown, Bound::Exact);
@@ -364,18 +366,26 @@ bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, cons
 // basic plane but an emoji's (see EmojiRunOf).
 double FontMeasure::Overhang(QStringView text) {
     double most = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isSurrogate()) return std::numeric_limits<double>::infinity();
-        const char16_t code = text[i].unicode();
-        auto found = overhangs_.constFind(code);
-        if (found == overhangs_.cend()) {
-            const int face = FaceOf(code);
-            const QFontMetricsF metrics = face > 0 ? QFontMetricsF(uprightFaces_[static_cast<std::size_t>(face - 1)], device_) : metrics_;
-            found = overhangs_.insert(code, std::max(0.0, -metrics.rightBearing(QChar(code))));
+    for (QChar c : text) {
+        if (c.isSurrogate()) return std::numeric_limits<double>::infinity();
+        const char16_t code = c.unicode();
+        if (code >= asciiOverhang_.size()) {
+            most = std::max(most, CharacterOverhang(code));
+            continue;
         }
-        most = std::max(most, *found);
+        double& known = asciiOverhang_[code];
+        if (std::isnan(known)) known = CharacterOverhang(code);
+        most = std::max(most, known);
     }
     return most;
+}
+
+double FontMeasure::CharacterOverhang(char16_t code) {
+    auto found = overhangs_.constFind(code);
+    if (found != overhangs_.cend()) return *found;
+    const int face = FaceOf(code);
+    const QFontMetricsF metrics = face > 0 ? QFontMetricsF(uprightFaces_[static_cast<std::size_t>(face - 1)], device_) : metrics_;
+    return *overhangs_.insert(code, std::max(0.0, -metrics.rightBearing(QChar(code))));
 }
 
 // A text of that width in the font's own face.

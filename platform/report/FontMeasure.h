@@ -133,6 +133,7 @@ private:
     std::optional<std::vector<TextLine>> BreakAmongEmoji(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
     double Overhang(QStringView text);
+    double CharacterOverhang(char16_t code);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
     double DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
 
@@ -144,7 +145,8 @@ private:
     std::vector<QRawFont> uprightRaw_;
     std::array<signed char, 128> asciiFace_;
     QHash<char32_t, int> faceOf_;
-    QHash<char32_t, double> overhangs_;
+    QHash<char16_t, double> overhangs_;
+    std::array<double, 128> asciiOverhang_;   // NaN until asked
     // What the font has answered for the document laid out with it: each text is measured once
     // (a heading repeated on every page, a name on every day). Nothing of a text is kept for the
     // process, so a report opened again costs what it cost the first time, whatever its script.
