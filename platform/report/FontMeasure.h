@@ -35,7 +35,6 @@
 #include <QStringView>
 #include <QTextLayout>
 #include <array>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
