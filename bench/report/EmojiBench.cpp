@@ -14,14 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <QProcess>
-#include <QStringList>
-
 #include "bench/report/LongTrip.h"
 #include "bench/report/ReportBench.h"
-#include "platform/report/ReportDocument.h"
-#include "platform/report/ReportPreview.h"
-#include "platform/report/WReportControl.h"
 
 namespace fs = std::filesystem;
 using namespace report_bench;
@@ -51,81 +45,10 @@ struct Kind {
     fs::path database;
 };
 
-struct ChildRun {
-    double first = 0, second = 0, pdf = 0;
-    std::string firstPhases, secondPhases, pdfPhases;
-};
-
-std::string Phases(const ScreenRun& s) {
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "%.1f ms = read the file %.1f + datasets %.1f + bands %.1f + layout %.1f + preview window %.1f"
-                  " + first page drawn %.1f (%.1f not in a phase), %d pages",
-                  Ms(s.total), Ms(s.phases.read), Ms(s.phases.fetch), Ms(s.phases.build), Ms(s.phases.layout),
-                  Ms(s.phases.window), Ms(s.firstPage), Ms(s.total - s.phases.Total() - s.firstPage), s.pages);
-    return line;
-}
-
-// In the child: the report opened twice, then its whole PDF; one line for each.
-int Child(int argc, char** argv) {
-    const fs::path database = argv[2];
-    const char* report = argv[3];
-    std::vector<std::string> parameters(argv + 4, argv + argc);
-    Session session;
-    if (!session.OpenCopy("/tmp/kvo_bench_emoji_XXXXXX", database, report, argc, argv)) return 1;
-    std::vector<std::unique_ptr<WReportControl>> controls;
-    for (const char* opening : {"first", "second"}) {
-        controls.push_back(std::make_unique<WReportControl>("WinStart::transaction_KVO"));
-        ReportPreview* preview = nullptr;
-        const std::optional<ScreenRun> shown = ShowFirstPage(*controls.back(), report, parameters, preview);
-        if (!shown) return 1;
-        std::printf("%s %.6f %s\n", opening, shown->total, Phases(*shown).c_str());
-        if (opening[0] == 's') {
-            ReportDocument::PdfTimes times;
-            const auto start = std::chrono::steady_clock::now();
-            if (!preview->Document().SaveAsPdf((session.Folder() / "whole.pdf").string(), &times)) return 1;
-            const double seconds = Seconds(start);
-            std::printf("pdf %.6f %.1f ms = open %.1f + layout %.1f + draw %.1f + finish %.1f (%.1f not in a phase)\n",
-                        seconds, Ms(seconds), Ms(times.open), Ms(times.layout), Ms(times.draw), Ms(times.finish),
-                        Ms(seconds - times.open - times.layout - times.draw - times.finish));
-        }
-    }
-    std::fflush(stdout);
-    return 0;
-}
-
-std::optional<ChildRun> RunChild(const char* self, const Kind& kind) {
-    QStringList arguments{QStringLiteral("--child"), QString::fromStdString(kind.database.string()), kind.report};
-    for (const std::string& p : kind.parameters) arguments << QString::fromStdString(p);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QString::fromLocal8Bit(self), arguments);
-    if (!child.waitForFinished(600000) || child.exitCode() != 0) return std::nullopt;
-    ChildRun run;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3) continue;
-        const double seconds = fields[1].toDouble();
-        const std::string rest = line.mid(fields[0].size() + fields[1].size() + 2).toStdString();
-        if (fields[0] == "first") run.first = seconds, run.firstPhases = rest;
-        if (fields[0] == "second") run.second = seconds, run.secondPhases = rest;
-        if (fields[0] == "pdf") run.pdf = seconds, run.pdfPhases = rest;
-    }
-    if (run.first <= 0 || run.second <= 0 || run.pdf <= 0) return std::nullopt;
-    return run;
-}
-
-// The run of median value by the chosen measure, for its phases.
-const ChildRun& MedianBy(std::vector<ChildRun> runs, double ChildRun::*measure, std::vector<ChildRun>& sorted) {
-    sorted = std::move(runs);
-    std::sort(sorted.begin(), sorted.end(), [&](const ChildRun& a, const ChildRun& b) { return a.*measure < b.*measure; });
-    return sorted[sorted.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 4 && std::string(argv[1]) == "--child") return Child(argc, argv);
+    if (IsChild(argc, argv)) return OpenInChild(argc, argv);
     Session session;
     if (!session.Open("/tmp/kvo_bench_emoji_XXXXXX", KVO_BENCH_TEMPLATE, KVO_BENCH_PLAN, argc, argv)) return 1;
     const std::vector<std::string> wholeCatalogue = {"Trip id; -1; TRUE", "version; 3.02; TRUE"};
@@ -142,14 +65,11 @@ int main(int argc, char** argv) {
                                   std::string(emoji ? "char(128000 + id % 256)" : "'apple'") + " || ' (fine) [dry]'";
         if (!long_trip::ExecSql(kind.database, names.c_str(), "rename")) return 1;
     }
-    std::vector<ChildRun> runs[std::size(kinds)];
+    std::vector<FreshRun> runs[std::size(kinds)];
     for (int run = 0; run < Runs; ++run)
         for (std::size_t k = 0; k < std::size(kinds); ++k) {
-            const std::optional<ChildRun> child = RunChild(argv[0], kinds[k]);
-            if (!child) {
-                std::fprintf(stderr, "%s: the child run failed\n", kinds[k].name);
-                return 1;
-            }
+            const std::optional<FreshRun> child = RunFresh(argv[0], kinds[k].database, kinds[k].report, kinds[k].parameters, true);
+            if (!child) return 1;
             runs[k].push_back(*child);
         }
     std::printf("each run a fresh process: OK to the first page on the first and on a second opening, then the whole PDF\n");
@@ -157,15 +77,15 @@ int main(int argc, char** argv) {
     bool allMet = true;
     double medians[std::size(kinds)][3];
     for (std::size_t k = 0; k < std::size(kinds); ++k) {
-        std::vector<ChildRun> sorted;
+        std::vector<FreshRun> sorted;
         std::printf("%s:\n", kinds[k].name);
-        const ChildRun& first = MedianBy(runs[k], &ChildRun::first, sorted);
+        const FreshRun& first = MedianBy(runs[k], &FreshRun::first, sorted);
         std::printf("  first opening: %s\n", first.firstPhases.c_str());
         medians[k][0] = first.first;
-        const ChildRun& second = MedianBy(runs[k], &ChildRun::second, sorted);
+        const FreshRun& second = MedianBy(runs[k], &FreshRun::second, sorted);
         std::printf("  second opening: %s\n", second.secondPhases.c_str());
         medians[k][1] = second.second;
-        const ChildRun& pdf = MedianBy(runs[k], &ChildRun::pdf, sorted);
+        const FreshRun& pdf = MedianBy(runs[k], &FreshRun::pdf, sorted);
         std::printf("  whole PDF: %s\n", pdf.pdfPhases.c_str());
         medians[k][2] = pdf.pdf;
     }

@@ -2,11 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <QFontDatabase>
+#include <QProcess>
+#include <QStringList>
+
 #include <clocale>
 #include <cstdio>
 
 #include "bench/report/LongTrip.h"
 #include "platform/report/ReportData.h"
+#include "platform/report/ReportDocument.h"
 #include "platform/report/ReportPreview.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +105,88 @@ std::optional<ScreenRun> ShowFirstPage(WReportControl& control, const char* repo
     shown.phases = control.LastRunTimes();
     shown.pages = preview->PageCount();
     return shown;
+}
+
+namespace {
+
+std::string Phases(const ScreenRun& s) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%.1f ms = read the file %.1f + datasets %.1f + bands %.1f + layout %.1f + preview window %.1f"
+                  " + first page drawn %.1f (%.1f not in a phase), %d pages",
+                  Ms(s.total), Ms(s.phases.read), Ms(s.phases.fetch), Ms(s.phases.build), Ms(s.phases.layout),
+                  Ms(s.phases.window), Ms(s.firstPage), Ms(s.total - s.phases.Total() - s.firstPage), s.pages);
+    return line;
+}
+
+}  // namespace
+
+bool IsChild(int argc, char** argv) {
+    return argc >= 4 && (std::string(argv[1]) == "--child" || std::string(argv[1]) == "--child-pdf");
+}
+
+// The child's arguments: --child or --child-pdf, the database, the report file, its parameters.
+// It prints one line for each opening and the PDF: what, seconds, phases.
+int OpenInChild(int argc, char** argv) {
+    const bool pdf = std::string(argv[1]) == "--child-pdf";
+    const fs::path database = argv[2];
+    const char* report = argv[3];
+    std::vector<std::string> parameters(argv + 4, argv + argc);
+    Session session;
+    if (!session.OpenCopy("/tmp/kvo_bench_fresh_XXXXXX", database, report, argc, argv)) return 1;
+    // The program has shown its windows before a report is chosen: Qt knows the installed fonts.
+    QFontDatabase::families();
+    std::vector<std::unique_ptr<WReportControl>> controls;
+    for (const char* opening : {"first", "second"}) {
+        controls.push_back(std::make_unique<WReportControl>(TransactionName));
+        ReportPreview* preview = nullptr;
+        const std::optional<ScreenRun> shown = ShowFirstPage(*controls.back(), report, parameters, preview);
+        if (!shown) return 1;
+        std::printf("%s %.6f %s\n", opening, shown->total, Phases(*shown).c_str());
+        if (pdf && opening[0] == 's') {
+            ReportDocument::PdfTimes times;
+            const auto start = std::chrono::steady_clock::now();
+            if (!preview->Document().SaveAsPdf((session.Folder() / "whole.pdf").string(), &times)) return 1;
+            const double seconds = Seconds(start);
+            std::printf("pdf %.6f %.1f ms = open %.1f + layout %.1f + draw %.1f + finish %.1f (%.1f not in a phase)\n",
+                        seconds, Ms(seconds), Ms(times.open), Ms(times.layout), Ms(times.draw), Ms(times.finish),
+                        Ms(seconds - times.open - times.layout - times.draw - times.finish));
+        }
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+std::optional<FreshRun> RunFresh(const char* self, const fs::path& database, const char* report,
+                                 const std::vector<std::string>& parameters, bool pdf) {
+    QStringList arguments{pdf ? QStringLiteral("--child-pdf") : QStringLiteral("--child"),
+                          QString::fromStdString(database.string()), report};
+    for (const std::string& p : parameters) arguments << QString::fromStdString(p);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(self), arguments);
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s on %s: the child run failed\n", report, database.c_str());
+        return std::nullopt;
+    }
+    FreshRun run;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3) continue;
+        const double seconds = fields[1].toDouble();
+        const std::string rest = line.mid(fields[0].size() + fields[1].size() + 2).toStdString();
+        if (fields[0] == "first") run.first = seconds, run.firstPhases = rest;
+        if (fields[0] == "second") run.second = seconds, run.secondPhases = rest;
+        if (fields[0] == "pdf") run.pdf = seconds, run.pdfPhases = rest;
+    }
+    if (run.first <= 0 || run.second <= 0 || (pdf && run.pdf <= 0)) return std::nullopt;
+    return run;
+}
+
+const FreshRun& MedianBy(std::vector<FreshRun> runs, double FreshRun::*measure, std::vector<FreshRun>& sorted) {
+    sorted = std::move(runs);
+    std::sort(sorted.begin(), sorted.end(), [&](const FreshRun& a, const FreshRun& b) { return a.*measure < b.*measure; });
+    return sorted[sorted.size() / 2];
 }
 
 bool Session::Open(const char* scratchPattern, const char* templateFile, const char* reportFile, int& argc,

@@ -58,6 +58,24 @@ struct ScreenRun {
 std::optional<ScreenRun> ShowFirstPage(WReportControl& control, const char* reportFile,
                                        const std::vector<std::string>& parameters, ReportPreview*& preview);
 
+// A report opened in a fresh process of the benchmark (started by itself with --child): twice
+// from OK in the report chooser to its first page, then, where asked, written whole to a PDF.
+struct FreshRun {
+    double first = 0, second = 0, pdf = 0;   // seconds
+    std::string firstPhases, secondPhases, pdfPhases;
+};
+
+// Whether the program was started as such a child; then OpenInChild does the child's work.
+bool IsChild(int argc, char** argv);
+int OpenInChild(int argc, char** argv);
+
+// Runs a child on the database's report; nullopt, with a line on stderr, when it fails.
+std::optional<FreshRun> RunFresh(const char* self, const std::filesystem::path& database, const char* report,
+                                 const std::vector<std::string>& parameters, bool pdf);
+
+// The run of median value by the chosen measure, for its phases.
+const FreshRun& MedianBy(std::vector<FreshRun> runs, double FreshRun::*measure, std::vector<FreshRun>& sorted);
+
 // The benchmark's database: the long trip in a scratch folder, connected and registered as the
 // program's transaction, with the report file read; Open answers false when any step fails.
 class Session {

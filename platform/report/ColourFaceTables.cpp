@@ -262,3 +262,26 @@ bool ColourFaceTables::OtherFamilyHas(char32_t code, const QString& family) {
     }
     return others.any || FcCharSetHasChar(others.characters, code);
 }
+
+bool ColourFaceTables::OnlyAColourFaceHas(char32_t code) {
+    static QMutex guard;
+    static QHash<char32_t, bool> known;   // for the process: what the installed faces have
+    const QMutexLocker lock(&guard);
+    if (const auto found = known.constFind(code); found != known.cend()) return *found;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* characters = FcCharSetCreate();
+    FcCharSetAddChar(characters, code);
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcObjectSet* objects = FcObjectSetBuild(FC_COLOR, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    bool colourOnly = fonts && fonts->nfont > 0;
+    for (int f = 0; colourOnly && f < fonts->nfont; ++f) {
+        FcBool colour = FcFalse;
+        colourOnly = FcPatternGetBool(fonts->fonts[f], FC_COLOR, 0, &colour) == FcResultMatch && colour;
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcCharSetDestroy(characters);
+    FcPatternDestroy(pattern);
+    return *known.insert(code, colourOnly);
+}

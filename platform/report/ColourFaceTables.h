@@ -36,6 +36,9 @@ public:
 
     // Whether an installed face of a family other than this one has the character.
     static bool OtherFamilyHas(char32_t code, const QString& family);
+    // Whether an installed face has the character and only colour faces have it: the face that
+    // Qt's fallback gives it, where the report's own faces lack it, is a colour face.
+    static bool OnlyAColourFaceHas(char32_t code);
 
 private:
     struct Table {

@@ -1,7 +1,6 @@
 #include "platform/report/FontMeasure.h"
 
 #include <QGlyphRun>
-#include <QMutex>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPointF>
@@ -23,9 +22,7 @@ constexpr int kTabStop = 8;               // characters
 // How much narrower than its width a text measured in one go must be to be taken as one line
 // without a layout: Qt's layout compares in 1/64 of a unit.
 constexpr double kQuickMargin = 0.5;
-constexpr qsizetype kMostLines = 1 << 16;   // lines kept measured for the process
 constexpr qsizetype kMostDrawn = 512;        // paragraphs kept laid out for drawing
-constexpr qsizetype kMostKeptCharacters = 1 << 22;   // of the paragraphs with emoji whose lines are kept
 constexpr double kShaperUnit = 1.0 / 64;     // the shaper's fixed point
 
 // The faces to fall back on, in the order they are tried: upright, then neither bold nor italic.
@@ -62,13 +59,6 @@ bool Turns(char32_t c) {
     }
 }
 
-// Characters that the font's own face may have and yet not draw: the joiners and selectors of
-// emoji sequences, which Qt may draw from another face.
-bool JoinsASequence(char32_t c) {
-    return c == 0x200d || c == 0x20e3 || c == 0xfe0e || c == 0xfe0f || (c >= 0x1f1e6 && c <= 0x1f1ff) ||
-           (c >= 0xe0020 && c <= 0xe007f);
-}
-
 // The font shaping every script.
 QFont LigatureFree(QFont font) {
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
@@ -94,7 +84,8 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
       metrics_(font_, device),
       device_(device),
       ownFace_(QRawFont::fromFont(font_)),
-      fontKey_(font_.key() + QLatin1Char(' ') + QString::number(device->logicalDpiY()) + QLatin1Char('\n')) {
+      plain_(font_, metrics_, ownFace_),
+      emoji_(font_, device) {
     // Without a face of its own to ask, the font stays whole and the system falls back.
     if (ownFace_.isValid())
         for (const QFont& face : UprightFaces(font_)) {
@@ -102,14 +93,15 @@ FontMeasure::FontMeasure(const QFont& font, QPaintDevice* device)
             uprightRaw_.push_back(QRawFont::fromFont(face));
         }
     asciiFace_.fill(-2);
-    asciiAdvance_.fill(-1);
-    asciiGlyph_.fill(-1);
+    asciiOverhang_.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
 FontMeasure::~FontMeasure() = default;
 FontMeasure::FontMeasure(FontMeasure&&) noexcept = default;
 
 LaidText FontMeasure::Lay(const QString& text, double width) {
+    const std::pair<double, QString> key{width, text};
+    if (const auto found = kept_.laid.constFind(key); found != kept_.laid.cend()) return *found;
     LaidText laid{text.contains(QLatin1Char('\t')) ? ExpandTabs(text) : text, {}};
     const QString& all = laid.text;
     const qsizetype size = all.size();
@@ -119,8 +111,9 @@ LaidText FontMeasure::Lay(const QString& text, double width) {
         while (end < size && all[end] != QLatin1Char('\n') && all[end] != QLatin1Char('\r')) ++end;
         const int from = static_cast<int>(start), to = static_cast<int>(end);
         if (!LayQuickly(all, from, to, width, laid)) {
-            const std::shared_ptr<const std::vector<TextLine>> lines = LinesOf(all.mid(start, end - start), width);
-            for (TextLine line : *lines) {
+            const QString paragraph = all.mid(start, end - start);
+            const std::optional<std::vector<TextLine>> amongEmoji = BreakAmongEmoji(paragraph, width);
+            for (TextLine line : amongEmoji ? *amongEmoji : LinesOf(paragraph, width)) {
                 line.paragraph = from;
                 line.paragraphLength = to - from;
                 line.start += from;
@@ -131,60 +124,163 @@ LaidText FontMeasure::Lay(const QString& text, double width) {
         start = end + (all[end] == QLatin1Char('\r') && end + 1 < size && all[end + 1] == QLatin1Char('\n') ? 2 : 1);
         if (start >= size) break;   // a break at the very end opens no empty line
     }
-    return laid;
+    return *kept_.laid.insert(key, std::move(laid));
 }
 
-// A paragraph clearly narrower than the width is one line, as its layout would make it. A plain
-// one is known so by its characters' advances, one that the font's own face draws whole is
-// measured in one go; another (emoji, a script that another face draws, right-to-left text) by
-// the layout of the whole paragraph on one line, kept for the process: only the whole line shows
-// which face Qt gives a blank or a bracket among words of another script.
+// A paragraph clearly narrower than the width is one line, as its layout would make it: Qt's
+// layout breaks only where the advances up to a break, with the ink of the glyph before it,
+// reach past the width. A plain one is known so by its characters' advances, one that the font's
+// own face draws whole is measured in one go, Latin words with emoji by their runs; another (a
+// script that another face draws, right-to-left text) by the layout of the whole paragraph on
+// one line: only the whole line shows which face Qt gives a blank or a bracket among words of
+// another script.
 bool FontMeasure::LayQuickly(const QString& text, int from, int to, double width, LaidText& laid) {
     const QStringView paragraph = QStringView(text).sliced(from, to - from);
     const QStringView shown = paragraph.first(LengthWithoutTrailingBlanks(paragraph));
     const double room = width - kQuickMargin;
     Extent extent;
-    const Advances advances = PlainAdvances(shown);
-    if (advances.most <= room) {
+    const PlainText::Advances advances = plain_.Bounds(shown);
+    const double overhang = Overhang(shown);
+    if (advances.most + overhang <= room) {
         extent = OwnExtent(advances.most);
-    } else if (advances.least > width || LettersAtLeast(shown) > width) {
+        extent.overhang = overhang;
+    } else if (advances.least > width || plain_.LettersAtLeast(shown) > width) {
         return false;
     } else if (OwnFaceHasAll(shown)) {
         extent = OwnExtent(QuickWidth(shown.toString()));
+        extent.overhang = overhang;
     } else if (std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, Bound::Most)) {
-        if (emoji->width > room && EmojiAmongLatinExtent(shown, Bound::Least)->width > width) return false;
-        if (emoji->width > room) emoji = EmojiAmongLatinExtent(shown, Bound::Exact);
+        if (emoji->width + emoji->overhang > room && EmojiAmongLatinExtent(shown, Bound::Least)->width > width) return false;
+        if (emoji->width + emoji->overhang > room) emoji = EmojiAmongLatinExtent(shown, Bound::Exact);
         extent = *emoji;
     } else if (std::none_of(paragraph.begin(), paragraph.end(), [](QChar c) { return BreaksALine(c.unicode()); })) {
         extent = LineExtent(shown.toString());
     } else {
         return false;
     }
-    if (extent.width > room) return false;
+    // Qt's layout breaks a line whose last glyph inks past the width, though its advance fits.
+    if (extent.width + extent.overhang > room) return false;
     laid.lines.push_back({from, to - from, from, to - from, width, std::max(Ascent(), extent.ascent),
                           std::max(LineSpacing(), extent.ascent + extent.descent + extent.leading)});
     return true;
+}
+
+// A paragraph of Latin words and emoji (see EmojiAmongLatin) broken into lines as Qt's layout
+// breaks it, without that layout, which would decode each colour emoji's bitmap to tell its
+// advance. Qt's layout takes piece after piece (a word, or an emoji, up to the next break
+// opportunity, with the blanks before it) onto the line, and breaks before the first whose
+// advances from the line's start, with the ink of its last glyph past its advance, reach beyond
+// the width; every line of the paragraph, one item to Qt, is as tall as all its faces. The
+// advances here are Qt's own: each plain run's from its layout alone (the same glyphs, kerned
+// alike), each emoji run's as Qt lays it out. Nothing, where that is not known for sure: a piece
+// too wide for a line (Qt then cuts it anywhere), a break that the ink alone decides, a blank other
+// than U+0020, a soft hyphen, an emoji run that may break inside, a paragraph Qt splits in items.
+std::optional<std::vector<TextLine>> FontMeasure::BreakAmongEmoji(const QString& paragraph, double width) {
+    constexpr qsizetype kMostItem = 4096;   // characters of an item of Qt's layout
+    const qsizetype size = paragraph.size();
+    if (size >= kMostItem) return std::nullopt;
+    const std::optional<std::vector<FaceRun>> runs = EmojiAmongLatin(paragraph);
+    if (!runs) return std::nullopt;
+    std::vector<bool> opportunity(static_cast<std::size_t>(size) + 1, false);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+    for (qsizetype b = breaks.toNextBoundary(); b > 0 && b <= size; b = breaks.toNextBoundary())
+        opportunity[static_cast<std::size_t>(b)] = true;
+    const auto edge = [&](qsizetype i) {   // where a piece may start or end
+        return i == 0 || i == size || opportunity[static_cast<std::size_t>(i)] || paragraph[i] == QLatin1Char(' ') ||
+               paragraph[i - 1] == QLatin1Char(' ');
+    };
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> x(static_cast<std::size_t>(size) + 1, unknown);   // the advance from the start
+    std::vector<double> ink(static_cast<std::size_t>(size) + 1, 0);       // past that of what ends there
+    Extent extent = OwnExtent(0);
+    double at = 0;
+    for (const FaceRun& run : *runs) {
+        const QString text = paragraph.mid(run.from, run.to - run.from);
+        x[static_cast<std::size_t>(run.from)] = at;
+        if (run.emoji) {
+            const std::shared_ptr<const EmojiRuns::Run> emoji = emoji_.Of(text, run.latin);
+            at += emoji->extent.width;
+            ink[static_cast<std::size_t>(run.to)] = emoji->extent.overhang;
+            extent.ascent = std::max(extent.ascent, emoji->extent.ascent);
+            extent.descent = std::max(extent.descent, emoji->extent.descent);
+            extent.leading = std::max(extent.leading, emoji->extent.leading);
+        } else {
+            QTextLayout layout(text, font_, device_);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if ((text[i].isSpace() && text[i] != QLatin1Char(' ')) || text[i].unicode() == 0xad) return std::nullopt;
+                if (edge(run.from + i)) x[static_cast<std::size_t>(run.from + i)] = at + line.cursorToX(static_cast<int>(i));
+                ink[static_cast<std::size_t>(run.from + i + 1)] = Overhang(QStringView(text).sliced(i, 1));
+            }
+            at += line.cursorToX(static_cast<int>(text.size()));
+        }
+        x[static_cast<std::size_t>(run.to)] = at;
+    }
+    // Qt compares in its fixed point: a width within a unit of it is left to Qt.
+    const double line = std::round(width / kShaperUnit) * kShaperUnit;
+    const double inkAtMost = *std::max_element(ink.begin(), ink.end());
+    const double ascent = std::max(Ascent(), extent.ascent);
+    const double height = std::max(LineSpacing(), extent.ascent + extent.descent + extent.leading);
+    std::vector<TextLine> lines;
+    qsizetype lineStart = 0, taken = 0;   // the line's start and the end of what it has taken
+    for (qsizetype pos = 0; pos < size;) {
+        if (paragraph[pos] == QLatin1Char(' ')) {
+            ++pos;
+            continue;
+        }
+        qsizetype end = pos + 1;
+        while (end < size && paragraph[end] != QLatin1Char(' ') && !opportunity[static_cast<std::size_t>(end)]) ++end;
+        const double from = x[static_cast<std::size_t>(lineStart)], to = x[static_cast<std::size_t>(end)];
+        if (std::isnan(to) || std::isnan(x[static_cast<std::size_t>(pos)])) return std::nullopt;
+        const double reach = to - from, lastInk = ink[static_cast<std::size_t>(end)];
+        if (taken == lineStart) {
+            // The first piece of a line: taken whatever its width, but too wide Qt cuts it anywhere.
+            if (!(reach + inkAtMost < line - kShaperUnit)) return std::nullopt;
+        } else if (reach > line + kShaperUnit) {
+            lines.push_back({0, 0, static_cast<int>(lineStart), static_cast<int>(pos - lineStart), width, ascent, height});
+            lineStart = taken = pos;
+            continue;
+        } else if (!(reach + lastInk < line - kShaperUnit)) {
+            return std::nullopt;
+        }
+        taken = pos = end;
+    }
+    lines.push_back({0, 0, static_cast<int>(lineStart), static_cast<int>(size - lineStart), width, ascent, height});
+    return lines;
 }
 
 // A line of Latin text in the font's own face with emoji that another face draws is one script
 // item to Qt, in which each run of one face is shaped alone: its width is theirs added up, and
 // its glyphs are theirs side by side. A run of the own face is shaped alone alike where it holds
 // a Latin letter or the line holds none; an emoji run is laid out after a Latin letter (where
-// the line has one), so that Qt picks its face for the script around it. Any other line: none.
+// the line has one), so that Qt picks its face for the script around it. An emoji is a
+// character that the report's faces lack and that only a colour face has, so that Qt's fallback
+// takes it from there, or one that joins a sequence; a sign before a joiner (a keycap's digit, a
+// heart before U+FE0F) goes with the sequence, which Qt lays out whole. Any other line: none.
 std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QStringView line) {
     std::vector<FaceRun> runs;
     bool anyLatin = false;
+    qsizetype last = 0;   // where the last character starts
     for (qsizetype i = 0; i < line.size();) {
         const bool pair = line[i].isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
         const char32_t code = pair ? QChar::surrogateToUcs4(line[i], line[i + 1]) : line[i].unicode();
-        const bool emoji = JoinsASequence(code) || FaceOf(code) != 0;
-        // A joiner or selector after a character of the own face may take that character to
-        // another face (a keycap, a text heart made an emoji): Qt decides.
-        if (emoji && (JoinsASequence(code) ? runs.empty() || !runs.back().emoji : code < 0x1f000)) return std::nullopt;
+        // A flag's letters start a sequence of their own.
+        const bool joiner = EmojiRuns::Joins(code) && !(code >= 0x1f1e6 && code <= 0x1f1ff);
+        const int face = joiner ? 0 : FaceOf(code);
+        const bool emoji = joiner || (face < 0 && ColourFaceTables::OnlyAColourFaceHas(code));
         const QChar::Script script = QChar::script(code);
-        if (!emoji && (BreaksALine(code) || Turns(code) ||
+        if (!emoji && (face != 0 || BreaksALine(code) || Turns(code) ||
                        (script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited)))
             return std::nullopt;
+        if (joiner && (runs.empty() || !runs.back().emoji)) {
+            const char32_t sign = line[last].isHighSurrogate() ? QChar::surrogateToUcs4(line[last], line[last + 1]) : line[last].unicode();
+            if (runs.empty() || QChar::script(sign) != QChar::Script_Common || QChar::isSpace(sign)) return std::nullopt;
+            if (runs.back().from == last) runs.pop_back();
+            else runs.back().to = last;
+            runs.push_back({last, last, true, false});
+        }
         const bool latin = script == QChar::Script_Latin;
         anyLatin = anyLatin || latin;
         const qsizetype next = i + (pair ? 2 : 1);
@@ -194,6 +290,7 @@ std::optional<std::vector<FontMeasure::FaceRun>> FontMeasure::EmojiAmongLatin(QS
         } else {
             runs.push_back({i, next, emoji, latin});
         }
+        last = i;
         i = next;
     }
     if (std::none_of(runs.begin(), runs.end(), [](const FaceRun& run) { return run.emoji; })) return std::nullopt;
@@ -213,7 +310,8 @@ std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringVie
     for (const FaceRun& run : *runs) {
         const QStringView text = line.sliced(run.from, run.to - run.from);
         if (!run.emoji) {
-            const Advances advances = bound == Bound::Exact ? Advances() : PlainAdvances(text);
+            extent.overhang = std::max(extent.overhang, Overhang(text));
+            const PlainText::Advances advances = bound == Bound::Exact ? PlainText::Advances() : plain_.Bounds(text);
             if (bound == Bound::Least)
                 extent.width += advances.least;
             else
@@ -221,130 +319,26 @@ std::optional<FontMeasure::Extent> FontMeasure::EmojiAmongLatinExtent(QStringVie
                                                                                         : QuickWidth(text.toString());
             continue;
         }
-        const std::shared_ptr<const EmojiRun> emoji = EmojiRunOf(text.toString(), run.latin);
+        const std::shared_ptr<const EmojiRuns::Run> emoji = emoji_.Of(text.toString(), run.latin);
         extent.width += emoji->extent.width;
         extent.ascent = std::max(extent.ascent, emoji->extent.ascent);
         extent.descent = std::max(extent.descent, emoji->extent.descent);
         extent.leading = std::max(extent.leading, emoji->extent.leading);
+        extent.overhang = std::max(extent.overhang, emoji->extent.overhang);
     }
     return extent;
 }
 
-// An emoji run as Qt lays it out after a Latin letter (or alone), kept for the process: its
-// width and faces' extent, and its glyphs from its start on the baseline. A lone emoji that Qt
-// took from a colour bitmap face is the model for the others alike in that font (see LoneAlike).
-std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::EmojiRunOf(const QString& run, bool afterALetter) {
-    static QMutex guard;
-    static QHash<QString, std::shared_ptr<const EmojiRun>> known;
-    static QHash<QString, LoneEmojiModel> models;   // by font and what is around the run
-    const QString around = fontKey_ + (afterALetter ? QLatin1Char('a') : QLatin1Char(' '));
-    const QString key = around + run;
-    LoneEmojiModel model;
-    {
-        const QMutexLocker lock(&guard);
-        if (const auto found = known.constFind(key); found != known.cend()) {
-            Met(key, *found);
-            return *found;
-        }
-        model = models.value(around);
-    }
-    std::shared_ptr<const EmojiRun> emoji = LoneAlike(run, model);
-    const bool laidOutByQt = !emoji;
-    if (laidOutByQt) emoji = LaidOutByQt(run, afterALetter);
-    Met(key, emoji);
-    const QMutexLocker lock(&guard);
-    if (known.size() >= kMostLines) known.clear();
-    known.insert(key, emoji);
-    if (laidOutByQt && !models.contains(around))
-        if (std::optional<LoneEmojiModel> made = ModelOf(run, emoji)) models.insert(around, *made);
-    return emoji;
-}
-
-std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LaidOutByQt(const QString& run, bool afterALetter) {
-    // A letter after the run too: the layout asks the last glyph of the line how far its ink
-    // reaches, and a colour face decodes its bitmap again to tell.
-    const QString letter = afterALetter ? QStringLiteral("a") : QString();
-    QTextLayout layout(letter + run + letter, font_, device_);
-    LayOut(layout, kUnboundedWidth);
-    const QTextLine line = layout.lineAt(0);
-    auto emoji = std::make_shared<EmojiRun>();
-    const double start = line.cursorToX(static_cast<int>(letter.size()));
-    const double end = afterALetter ? line.cursorToX(static_cast<int>(letter.size() + run.size())) : line.naturalTextWidth();
-    emoji->extent = {end - start, line.ascent(), line.descent(), line.leading()};
-    emoji->drawable = true;
-    for (QGlyphRun glyphs : line.glyphRuns(static_cast<int>(letter.size()), static_cast<int>(run.size()))) {
-        QList<QPointF> positions = glyphs.positions();
-        for (QPointF& at : positions) at -= QPointF(start, line.ascent());
-        glyphs.setPositions(positions);
-        emoji->drawable = emoji->drawable && glyph_runs::KindOf(glyphs.rawFont()) != glyph_runs::FaceKind::None;
-        emoji->glyphs.push_back(glyphs);
-    }
-    return emoji;
-}
-
-namespace {
-
-// The run's one code point where it is a lone emoji of no sequence.
-std::optional<char32_t> LoneCodePoint(const QString& run) {
-    const QList<uint> codes = run.toUcs4();
-    if (codes.size() != 1 || JoinsASequence(codes.front())) return std::nullopt;
-    return codes.front();
-}
-
-}  // namespace
-
-// The lone emoji that Qt laid out from a colour bitmap face whose tables tell its glyph's metrics.
-std::optional<FontMeasure::LoneEmojiModel> FontMeasure::ModelOf(const QString& run,
-                                                                const std::shared_ptr<const EmojiRun>& emoji) {
-    if (!LoneCodePoint(run) || emoji->glyphs.size() != 1 || emoji->glyphs.front().glyphIndexes().size() != 1)
-        return std::nullopt;
-    const QRawFont face = emoji->glyphs.front().rawFont();
-    const quint32 glyph = emoji->glyphs.front().glyphIndexes().front();
-    if (glyph_runs::KindOf(face) != glyph_runs::FaceKind::Pictures || face.glyphIndexesForString(run) != QList<quint32>{glyph})
-        return std::nullopt;
-    const std::shared_ptr<const ColourFaceTables> tables = ColourFaceTables::Of(face);
-    const std::optional<QByteArray> metrics = tables ? tables->LoneGlyphMetrics(glyph) : std::nullopt;
-    if (!metrics) return std::nullopt;
-    return LoneEmojiModel{emoji, tables, *metrics};
-}
-
-// A lone emoji laid out as the model was, without asking Qt, where that is what Qt would give:
-// only the model's face has the character, so Qt's fallback takes it from there as it took the
-// model's; shaped alone its glyph stays its own; and the tables give it the model's metrics, from
-// which alone Qt's engine takes its advance. The line's extent is that of the same two faces.
-std::shared_ptr<const FontMeasure::EmojiRun> FontMeasure::LoneAlike(const QString& run, const LoneEmojiModel& model) {
-    const std::optional<char32_t> code = LoneCodePoint(run);
-    if (!model.emoji || !code) return nullptr;
-    const QRawFont face = model.emoji->glyphs.front().rawFont();
-    const QList<quint32> glyph = face.glyphIndexesForString(run);
-    if (glyph.size() != 1 || glyph.front() == 0 || ColourFaceTables::OtherFamilyHas(*code, face.familyName()) ||
-        model.tables->LoneGlyphMetrics(glyph.front()) != model.metrics)
-        return nullptr;
-    auto alike = std::make_shared<EmojiRun>(*model.emoji);
-    alike->glyphs.front().setGlyphIndexes(glyph);
-    return alike;
-}
-
-void FontMeasure::Met(const QString& key, const std::shared_ptr<const EmojiRun>& emoji) {
-    if (emojiMetKeys_.contains(key)) return;
-    emojiMetKeys_.insert(key);
-    emojiMet_.push_back(emoji);
-}
-
-std::vector<QGlyphRun> FontMeasure::EmojiGlyphRuns() const {
-    std::vector<QGlyphRun> runs;
-    for (const std::shared_ptr<const EmojiRun>& emoji : emojiMet_) runs.insert(runs.end(), emoji->glyphs.begin(), emoji->glyphs.end());
-    return runs;
-}
+std::vector<QGlyphRun> FontMeasure::EmojiGlyphRuns() const { return emoji_.GlyphRuns(); }
 
 // Draws a line of Latin text with emoji (see EmojiAmongLatin) run by run from the left end on the
 // baseline; false, with nothing drawn, where a run has no face to draw it.
 bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line,
                                       const std::vector<FaceRun>& runs) {
-    std::vector<std::shared_ptr<const EmojiRun>> emoji;
+    std::vector<std::shared_ptr<const EmojiRuns::Run>> emoji;
     for (const FaceRun& run : runs)
         if (run.emoji) {
-            emoji.push_back(EmojiRunOf(line.mid(run.from, run.to - run.from), run.latin));
+            emoji.push_back(emoji_.Of(line.mid(run.from, run.to - run.from), run.latin));
             if (!emoji.back()->drawable) return false;
         }
     double x = at.x();
@@ -366,67 +360,32 @@ bool FontMeasure::DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, cons
     return true;
 }
 
-// How wide a plain text (printable ASCII, the font's own face) is at most and at least: its
-// characters' advances and the kerning of each pair of them, as the font's shaper gives a pair
-// alone, give or take a unit of the shaper's fixed point for each character; else nothing is
-// known.
-FontMeasure::Advances FontMeasure::PlainAdvances(QStringView text) {
-    double sum = 0;
-    char16_t previous = 0;
+// How far past its advance the ink of any character of the text reaches: Qt's layout adds that
+// of a line's last glyph to the line's width where it decides to break there. Each character's
+// is its glyph's bounding box, which is what Qt asks its face; none is known of one beyond the
+// basic plane but an emoji's (see EmojiRunOf).
+double FontMeasure::Overhang(QStringView text) {
+    double most = 0;
     for (QChar c : text) {
+        if (c.isSurrogate()) return std::numeric_limits<double>::infinity();
         const char16_t code = c.unicode();
-        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return {};
-        sum += AsciiAdvance(code);
-        if (previous != 0) sum += Kerning(previous, code);
-        previous = code;
-    }
-    const double slack = kShaperUnit * static_cast<double>(text.size());
-    return {sum - slack, sum + slack};
-}
-
-// How wide a text is at least by its Latin letters alone, whatever else it holds: each is drawn
-// by the font's own face where that has it, kerned only beside another of them, and nothing
-// else on the line is narrower than nothing.
-double FontMeasure::LettersAtLeast(QStringView text) {
-    double sum = 0;
-    char16_t previous = 0;
-    for (QChar c : text) {
-        const char16_t code = c.unicode();
-        const bool letter = code < 0x80 && c.isLetter() && FaceOf(code) == 0;
-        if (letter) {
-            sum += AsciiAdvance(code) - kShaperUnit;
-            if (previous != 0) sum += Kerning(previous, code);
+        if (code >= asciiOverhang_.size()) {
+            most = std::max(most, CharacterOverhang(code));
+            continue;
         }
-        previous = letter ? code : 0;
+        double& known = asciiOverhang_[code];
+        if (std::isnan(known)) known = CharacterOverhang(code);
+        most = std::max(most, known);
     }
-    return sum;
+    return most;
 }
 
-quint32 FontMeasure::AsciiGlyph(char16_t code) {
-    qint64& glyph = asciiGlyph_[code];
-    if (glyph < 0) {
-        const QList<quint32> indexes = ownFace_.glyphIndexesForString(QString(QChar(code)));
-        glyph = indexes.isEmpty() ? 0 : indexes.first();
-    }
-    return static_cast<quint32>(glyph);
-}
-
-double FontMeasure::AsciiAdvance(char16_t code) {
-    double& advance = asciiAdvance_[code];
-    if (advance < 0) advance = metrics_.horizontalAdvance(QChar(code));
-    return advance;
-}
-
-// Each pair of printable ASCII characters is shaped once, when first met.
-double FontMeasure::Kerning(char16_t first, char16_t second) {
-    constexpr int kPrintable = 0x7f - 0x20;
-    if (kerning_.empty()) kerning_.assign(kPrintable * kPrintable, std::numeric_limits<double>::quiet_NaN());
-    double& kerning = kerning_[static_cast<std::size_t>((first - 0x20) * kPrintable + (second - 0x20))];
-    if (std::isnan(kerning)) {
-        const QChar pair[] = {QChar(first), QChar(second)};
-        kerning = metrics_.horizontalAdvance(QString(pair, 2)) - AsciiAdvance(first) - AsciiAdvance(second);
-    }
-    return kerning;
+double FontMeasure::CharacterOverhang(char16_t code) {
+    auto found = overhangs_.constFind(code);
+    if (found != overhangs_.cend()) return *found;
+    const int face = FaceOf(code);
+    const QFontMetricsF metrics = face > 0 ? QFontMetricsF(uprightFaces_[static_cast<std::size_t>(face - 1)], device_) : metrics_;
+    return *overhangs_.insert(code, std::max(0.0, -metrics.rightBearing(QChar(code))));
 }
 
 // A text of that width in the font's own face.
@@ -435,23 +394,14 @@ FontMeasure::Extent FontMeasure::OwnExtent(double width) const {
 }
 
 // A line that needs a layout (an emoji and its face's bitmaps, a script that another face draws)
-// is laid out once for the process in each font, as one line however wide.
+// is laid out once for the document, as one line however wide.
 FontMeasure::Extent FontMeasure::LineExtent(const QString& line) {
-    static QMutex guard;
-    static QHash<QString, Extent> known;
-    const QString key = fontKey_ + line;
-    {
-        const QMutexLocker lock(&guard);
-        if (const auto found = known.constFind(key); found != known.cend()) return *found;
-    }
+    if (const auto found = kept_.lineExtents.constFind(line); found != kept_.lineExtents.cend()) return *found;
     QTextLayout layout(line, font_, device_);
     LayOut(layout, kUnboundedWidth);
     const QTextLine only = layout.lineAt(0);
-    const Extent extent{only.naturalTextWidth(), only.ascent(), only.descent(), only.leading()};
-    const QMutexLocker lock(&guard);
-    if (known.size() >= kMostLines) known.clear();
-    known.insert(key, extent);
-    return extent;
+    return *kept_.lineExtents.insert(
+        line, {only.naturalTextWidth(), only.ascent(), only.descent(), only.leading(), Overhang(line)});
 }
 
 // The paragraph laid out at the width, each run of characters that only an upright face has in
@@ -493,7 +443,7 @@ void FontMeasure::LayOut(QTextLayout& layout, double width) {
     layout.setCacheEnabled(true);
     layout.beginLayout();
     paragraph_lines::Break(layout, width, [this](const QString& piece, double most) {
-        const Advances advances = PlainAdvances(piece);
+        const PlainText::Advances advances = plain_.Bounds(piece);
         if (advances.least > most) return true;
         return advances.most > most && Width(piece) > most;
     });
@@ -501,17 +451,29 @@ void FontMeasure::LayOut(QTextLayout& layout, double width) {
 }
 
 double FontMeasure::Width(const QString& text) {
+    if (const auto found = kept_.widths.constFind(text); found != kept_.widths.cend()) return *found;
     const QString shown = text.first(LengthWithoutTrailingBlanks(text));
-    if (OwnFaceHasAll(shown)) return QuickWidth(shown);
-    QTextLayout layout(shown, font_, device_);
-    LayOut(layout, kUnboundedWidth);
     double width = 0;
-    for (int i = 0; i < layout.lineCount(); ++i) width = std::max(width, layout.lineAt(i).naturalTextWidth());
-    return width;
+    if (OwnFaceHasAll(shown)) {
+        width = QuickWidth(shown);
+    } else if (const std::optional<Extent> emoji = EmojiAmongLatinExtent(shown, Bound::Exact)) {
+        width = emoji->width;
+    } else {
+        QTextLayout layout(shown, font_, device_);
+        LayOut(layout, kUnboundedWidth);
+        for (int i = 0; i < layout.lineCount(); ++i) width = std::max(width, layout.lineAt(i).naturalTextWidth());
+    }
+    return *kept_.widths.insert(text, width);
 }
 
 // The longest run of whole graphemes that fits beside the dots.
 QString FontMeasure::Elide(const QString& text, double width) {
+    const std::pair<double, QString> key{width, text};
+    if (const auto found = kept_.elided.constFind(key); found != kept_.elided.cend()) return *found;
+    return *kept_.elided.insert(key, ElideOnce(text, width));
+}
+
+QString FontMeasure::ElideOnce(const QString& text, double width) {
     if (Width(text) <= width) return text;
     const QString dots = QStringLiteral("...");
     const double room = width - Width(dots);
@@ -590,7 +552,7 @@ void FontMeasure::Draw(QPainter& painter, const QPointF& at, const QString& line
 // the painter draws it so, without a layout to keep; a plain one (see DrawPlain) without the
 // shaper, the same glyphs in the same places for less work.
 double FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line) {
-    if (const std::optional<double> width = DrawPlain(painter, at, line)) return *width;
+    if (const std::optional<double> width = plain_.Draw(painter, at, line)) return *width;
     if (painter.font() != font_) painter.setFont(font_);
     // The layout reads such a text left to right, whichever way the painter's device reads.
     const Qt::LayoutDirection direction = painter.layoutDirection();
@@ -598,40 +560,6 @@ double FontMeasure::DrawInOwnFace(QPainter& painter, const QPointF& at, const QS
     painter.drawText(at, line);
     if (direction != Qt::LeftToRight) painter.setLayoutDirection(direction);
     return QuickWidth(line);
-}
-
-// A plain line (printable ASCII, the font's own face) is drawn as one glyph run: each character's
-// glyph placed by the advances and the kerning of each pair before it, as the shaper places them
-// (it substitutes no glyph there: the font's letter spacing keeps the ligatures out). Answers the
-// width drawn, the shaper's own: the sum of those advances and pairs, each its fixed-point value;
-// nothing, with nothing drawn, for any other line.
-std::optional<double> FontMeasure::DrawPlain(QPainter& painter, const QPointF& at, QStringView line) {
-    if (!ownFace_.isValid()) return std::nullopt;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    glyphs.reserve(line.size());
-    positions.reserve(line.size());
-    double x = 0;
-    char16_t previous = 0;
-    for (QChar c : line) {
-        const char16_t code = c.unicode();
-        if (code < 0x20 || code >= 0x7f || FaceOf(code) != 0) return std::nullopt;
-        if (previous != 0) x += Kerning(previous, code);
-        glyphs.push_back(AsciiGlyph(code));
-        positions.push_back(QPointF(x, 0));
-        x += AsciiAdvance(code);
-        previous = code;
-    }
-    if (glyphs.isEmpty()) return 0.0;
-    QGlyphRun run;
-    run.setRawFont(ownFace_);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    run.setUnderline(font_.underline());
-    run.setOverline(font_.overline());
-    run.setStrikeOut(font_.strikeOut());
-    painter.drawGlyphRun(at, run);
-    return x;
 }
 
 // Each run is drawn as its face draws: outlines as glyphs, a colour face's as a picture, and a
@@ -652,51 +580,22 @@ void FontMeasure::DrawLine(QPainter& painter, const QPointF& origin, DrawnParagr
 // Texts repeat (a measure, an amount, an ingredient on every day): each is shaped once.
 double FontMeasure::QuickWidth(const QString& text) {
     if (text.isEmpty()) return 0;
-    auto found = quickWidths_.constFind(text);
-    if (found == quickWidths_.cend()) found = quickWidths_.insert(text, metrics_.horizontalAdvance(text));
+    auto found = kept_.quickWidths.constFind(text);
+    if (found == kept_.quickWidths.cend()) found = kept_.quickWidths.insert(text, metrics_.horizontalAdvance(text));
     return *found;
 }
 
-namespace {
-
-// Whether the text holds a character of the emoji blocks or one that joins an emoji sequence.
-bool HoldsEmoji(QStringView text) {
-    const QList<uint> codes = text.toUcs4();
-    return std::any_of(codes.cbegin(), codes.cend(), [](uint code) { return code >= 0x1f000 || JoinsASequence(code); });
-}
-
-}  // namespace
-
 // The lines of a paragraph as its layout breaks it, from its start; the layout made is kept to
-// draw from. Those of a paragraph with emoji are kept for the process by font, width and text:
-// Qt decodes a colour emoji's bitmap at every shaping, so a report opened again is measured
-// without shaping them again, and its drawing lays out again only the paragraphs it draws.
-std::shared_ptr<const std::vector<TextLine>> FontMeasure::LinesOf(const QString& paragraph, double width) {
-    static QMutex guard;
-    static QHash<QString, std::shared_ptr<const std::vector<TextLine>>> known;
-    static qsizetype keptCharacters = 0;
-    const bool keep = HoldsEmoji(paragraph);
-    const QString key = keep ? fontKey_ + QString::number(width, 'g', 17) + QLatin1Char('\n') + paragraph : QString();
-    if (keep) {
-        const QMutexLocker lock(&guard);
-        if (const auto found = known.constFind(key); found != known.cend()) return *found;
-    }
+// draw from.
+std::vector<TextLine> FontMeasure::LinesOf(const QString& paragraph, double width) {
     const QTextLayout& layout = Paragraph(paragraph, width)->layout;
-    auto lines = std::make_shared<std::vector<TextLine>>();
+    std::vector<TextLine> lines;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         const double ascent = std::max(Ascent(), line.ascent());
         const double height = std::max(LineSpacing(), line.ascent() + line.descent() + line.leading());
-        lines->push_back({0, 0, line.textStart(), line.textLength(), width, ascent, height});
+        lines.push_back({0, 0, line.textStart(), line.textLength(), width, ascent, height});
     }
-    if (!keep) return lines;
-    const QMutexLocker lock(&guard);
-    if (keptCharacters > kMostKeptCharacters) {
-        known.clear();
-        keptCharacters = 0;
-    }
-    keptCharacters += key.size();
-    known.insert(key, lines);
     return lines;
 }
 
@@ -718,13 +617,13 @@ bool FontMeasure::OwnFaceHasAll(QStringView text) {
         if (c.isSurrogate()) {
             if (!c.isHighSurrogate() || i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) return false;
             const char32_t code = QChar::surrogateToUcs4(c, text[i + 1]);
-            if (FaceOf(code) != 0 || BreaksALine(code) || Turns(code) || JoinsASequence(code)) return false;
+            if (FaceOf(code) != 0 || BreaksALine(code) || Turns(code) || EmojiRuns::Joins(code)) return false;
             ++i;
             continue;
         }
         if (c.unicode() < 0x80) {
             if (FaceOf(c.unicode()) != 0) return false;
-        } else if (FaceOf(c.unicode()) != 0 || BreaksALine(c.unicode()) || Turns(c.unicode()) || JoinsASequence(c.unicode())) {
+        } else if (FaceOf(c.unicode()) != 0 || BreaksALine(c.unicode()) || Turns(c.unicode()) || EmojiRuns::Joins(c.unicode())) {
             return false;
         }
     }

@@ -14,12 +14,15 @@
 // without Hebrew, say) is laid out in the family's upright face where that has it, else Qt falls
 // back as its widgets do.
 //
-// Most cells are one line narrower than their column: such a text is measured in one go where
-// the font's own face draws it whole (a plain Latin text first by the sum of its characters'
-// advances and the kerning of each pair), Latin text with emoji by its runs of one face, each
-// shaped alone as Qt shapes it (a lone emoji like one Qt has laid out from a colour bitmap face,
-// by that face's tables: see ColourFaceTables.h), else by its layout on one line, and, when it
-// is clearly narrower, taken as one line; what it is drawn with is the same layout as any other.
+// Every answer is Qt's layout's, found the shortest way, each way beside why it gives that
+// answer. A text is measured once for the document laid out with the font. Most cells are one
+// line narrower than their column: such a text, with the ink of its glyphs past their advances,
+// is measured in one go where the font's own face draws it whole (plain text first by its
+// advances and pairs: see PlainText.h), Latin text with emoji by its runs of one face (see
+// EmojiRuns.h), else by its layout on one line, and, when it is clearly narrower, taken as one
+// line (LayQuickly). A paragraph of Latin words and emoji that wraps is broken from its runs'
+// advances (BreakAmongEmoji); any other is laid out by Qt. What a line is drawn with is the same
+// layout as any other.
 //
 // A tab is laid out as the blanks that reach the next stop of eight characters.
 
@@ -28,18 +31,18 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
-#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QTextLayout>
 #include <array>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-class ColourFaceTables;
+#include "platform/report/EmojiRuns.h"
+#include "platform/report/PlainText.h"
+
 class QPainter;
 class QPaintDevice;
 class QPointF;
@@ -103,9 +106,7 @@ public:
     static QString ExpandTabs(QStringView text);
 
 private:
-    struct Extent {
-        double width = 0, ascent = 0, descent = 0, leading = 0;
-    };
+    using Extent = TextExtent;
     Extent OwnExtent(double width) const;
     Extent LineExtent(const QString& line);
     struct FaceRun {
@@ -115,21 +116,7 @@ private:
     std::optional<std::vector<FaceRun>> EmojiAmongLatin(QStringView line);
     enum class Bound { Least, Most, Exact };
     std::optional<Extent> EmojiAmongLatinExtent(QStringView line, Bound bound);
-    struct EmojiRun {
-        Extent extent;
-        QList<QGlyphRun> glyphs;   // from the run's start on the baseline
-        bool drawable = false;     // every glyph has a face
-    };
-    std::shared_ptr<const EmojiRun> EmojiRunOf(const QString& run, bool afterALetter);
-    std::shared_ptr<const EmojiRun> LaidOutByQt(const QString& run, bool afterALetter);
-    struct LoneEmojiModel {
-        std::shared_ptr<const EmojiRun> emoji;
-        std::shared_ptr<const ColourFaceTables> tables;
-        QByteArray metrics;   // of its glyph, as the tables hold them
-    };
-    static std::optional<LoneEmojiModel> ModelOf(const QString& run, const std::shared_ptr<const EmojiRun>& emoji);
-    static std::shared_ptr<const EmojiRun> LoneAlike(const QString& run, const LoneEmojiModel& model);
-    void Met(const QString& key, const std::shared_ptr<const EmojiRun>& emoji);
+    QString ElideOnce(const QString& text, double width);
     bool DrawEmojiAmongLatin(QPainter& painter, const QPointF& at, const QString& line, const std::vector<FaceRun>& runs);
     bool LayQuickly(const QString& text, int from, int to, double width, LaidText& laid);
     void LayOut(QTextLayout& layout, double width);
@@ -141,35 +128,37 @@ private:
         std::vector<QList<QGlyphRun>> runs;   // of each line, once asked for
     };
     std::shared_ptr<DrawnParagraph> Paragraph(const QString& paragraph, double width);
-    std::shared_ptr<const std::vector<TextLine>> LinesOf(const QString& paragraph, double width);
+    std::vector<TextLine> LinesOf(const QString& paragraph, double width);
+    std::optional<std::vector<TextLine>> BreakAmongEmoji(const QString& paragraph, double width);
     double QuickWidth(const QString& text);
-    struct Advances {
-        double least = 0, most = std::numeric_limits<double>::infinity();
-    };
-    Advances PlainAdvances(QStringView text);
-    double AsciiAdvance(char16_t code);
-    quint32 AsciiGlyph(char16_t code);
-    double LettersAtLeast(QStringView text);
-    double Kerning(char16_t first, char16_t second);
+    double Overhang(QStringView text);
+    double CharacterOverhang(char16_t code);
     void DrawLine(QPainter& painter, const QPointF& origin, DrawnParagraph& paragraph, int line);
     double DrawInOwnFace(QPainter& painter, const QPointF& at, const QString& line);
-    std::optional<double> DrawPlain(QPainter& painter, const QPointF& at, QStringView line);
 
     QFont font_;
     QFontMetricsF metrics_;
     QPaintDevice* device_;
     QRawFont ownFace_;
-    QString fontKey_;   // the font and resolution, for what is kept for the process
     std::vector<QFont> uprightFaces_;   // to fall back on: upright, then neither bold nor italic
     std::vector<QRawFont> uprightRaw_;
     std::array<signed char, 128> asciiFace_;
-    std::array<double, 128> asciiAdvance_;
-    std::array<qint64, 128> asciiGlyph_;   // in the own face; -1 until asked
-    std::vector<double> kerning_;   // of printable ASCII pairs, once shaped
     QHash<char32_t, int> faceOf_;
-    QHash<QString, double> quickWidths_;
-    std::vector<std::shared_ptr<const EmojiRun>> emojiMet_;   // in the order met
-    QSet<QString> emojiMetKeys_;
+    QHash<char16_t, double> overhangs_;
+    std::array<double, 128> asciiOverhang_;   // NaN until asked
+    // What the font has answered for the document laid out with it: each text is measured once
+    // (a heading repeated on every page, a name on every day). Nothing of a text is kept for the
+    // process, so a report opened again costs what it cost the first time, whatever its script.
+    struct Kept {
+        QHash<QString, double> quickWidths;   // of texts that the own face draws whole
+        QHash<QString, double> widths;
+        QHash<std::pair<double, QString>, QString> elided;   // by width and text
+        QHash<std::pair<double, QString>, LaidText> laid;    // likewise
+        QHash<QString, Extent> lineExtents;
+    };
+    Kept kept_;
+    PlainText plain_;
+    EmojiRuns emoji_;
     QHash<QString, std::shared_ptr<DrawnParagraph>> drawn_;   // by width and text
     struct LastDrawn {
         QString text;   // the whole laid-out text

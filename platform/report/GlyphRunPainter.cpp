@@ -371,6 +371,8 @@ PicturesAhead::PicturesAhead(const std::vector<QGlyphRun>& runs, const QPainter&
     {
         const QMutexLocker lock(&guard);
         std::map<std::size_t, std::size_t> faceOf;   // known face to face to find
+        // The pictures of the documents drawn before give way to those of the pages to come.
+        if (glyphPictures.size() > kMostPictures / 2) glyphPictures.clear();
         const qsizetype room = kMostPictures - glyphPictures.size();
         for (const QGlyphRun& run : runs) {
             const QRawFont face = run.rawFont();
@@ -418,6 +420,15 @@ PicturesAhead::~PicturesAhead() {
 }
 
 std::size_t PicturesAhead::Glyphs() const { return work_->glyphs.size(); }
+
+QRectF GlyphInk(const QRawFont& face, quint32 glyph) {
+    std::size_t index = 0;
+    {
+        const QMutexLocker lock(&guard);
+        index = IndexOf(face);
+    }
+    return GlyphBoxAtFaceSize(index, face, glyph);
+}
 
 FaceKind KindOf(const QRawFont& face) {
     if (!face.isValid()) return FaceKind::None;

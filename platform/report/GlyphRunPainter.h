@@ -5,6 +5,7 @@
 // writer, embedding it, changes its advances for every later layout of the process. The check is
 // made on the very runs drawn, whatever put them in the line.
 
+#include <QRectF>
 #include <cstddef>
 #include <memory>
 #include <thread>
@@ -23,6 +24,10 @@ namespace glyph_runs {
 // remembered for the process.
 enum class FaceKind { Outlines, Pictures, None };
 FaceKind KindOf(const QRawFont& face);
+
+// A glyph's box at its face's size, as Qt's engine gives it; kept for the process, for every
+// glyph of equal metrics in a colour face's tables, as such a face decodes the bitmap to tell it.
+QRectF GlyphInk(const QRawFont& face, quint32 glyph);
 
 // The run drawn on an image at the device's resolution, its positions relative to `origin`.
 void DrawAsPicture(QPainter& painter, const QGlyphRun& run, const QPointF& origin);

@@ -120,6 +120,24 @@ TEST(ColourFaceTablesTest, AnotherFamilyHasACharacterWhereFontconfigSaysSo) {
             << std::hex << quint32(c.code) << " beside " << c.family;
 }
 
+TEST(ColourFaceTablesTest, OnlyAColourFaceHasTheEmojiThatNoTextFaceHas) {
+    struct Case {
+        char32_t code;
+        bool colourOnly;
+    } cases[] = {
+        {0x2705, true},     // ✅ within the basic plane
+        {0x26FA, true},     // ⛺
+        {0x1F34E, true},    // the apple
+        {0x1F1E9, true},    // a flag's letter
+        {0x2764, false},    // DejaVu Sans has the heart
+        {0x1F600, false},   // and the grinning face
+        {U'1', false},      // a keycap's digit
+        {0x10FFFD, false},  // nobody's
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColourFaceTables::OnlyAColourFaceHas(c.code), c.colourOnly) << std::hex << quint32(c.code);
+}
+
 // The file's bytes and what its tables answer for glyphs throughout it.
 struct Answers {
     QByteArray bytes;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEngine>
@@ -180,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GlyphRunPainterTest, ::testing::Values(95, 62));
 // Latin words with emoji between them, as an ingredient's name or a note holds them.
 QString RandomLine(std::mt19937& random) {
     static const char* const pool[] = {"Ingredient", "12", "oats", "(fine)", "[dry]", "AVA", "Wave", "To", "L'Y",
-                                       "🍎", "🥕", "🐀", "❤️", "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "1️⃣"};
+                                       "🍎", "🥕", "🐀", "❤️", "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "1️⃣",
+                                       "✅", "⭐", "❌", "⛺", "⚽", "✨", "⏰", "#️⃣", "☎️"};
     std::uniform_int_distribution<int> words(2, 9), pick(0, static_cast<int>(std::size(pool)) - 1), blanks(0, 2);
     QString line;
     for (int w = words(random); w > 0; --w) {
@@ -237,72 +240,166 @@ TEST(FontMeasurePaperTest, AnEmojiAmongLatinWordsStandsWhereQtsLayoutOfTheLinePu
     EXPECT_GT(placed, 600);
 }
 
-// Every lone emoji of the colour face, in a line of Latin words and in one without, in two
-// faces (the layout takes most from the colour face's tables, without Qt, after the first;
-// where another face has it, Qt takes it from there): drawn on paper, each is
-// Qt's picture of the glyph that Qt's layout of the whole line gives, where that layout puts
-// it, and the apple after it stands where Qt puts it; the line is as tall as Qt's.
-TEST(FontMeasurePaperTest, EveryLoneEmojiIsLaidOutAndDrawnAsQtsLayoutOfItsLine) {
+// Each emoji text in a line of Latin words and in one without, in the measure's font, laid out
+// and drawn on paper: each colour glyph is Qt's picture of the glyph that Qt's layout of the
+// whole line gives, where that layout puts it, and the apple after it stands where Qt puts it;
+// the line is as tall as Qt's. Answers how many pictures were held to Qt's, pixel for pixel.
+int ExpectLaidOutAndDrawnAsQt(FontMeasure& measure, QPaintDevice& device, const QString& emoji, int pixels) {
+    const double scale = 600.0 / 720.0;
+    int checked = 0;
+    for (const QString& line : {QStringLiteral("Apple ") + emoji + QStringLiteral(" fine 🍎"), emoji + QStringLiteral(" 12 🍎")}) {
+        const std::string what = line.toStdString() + " at " + std::to_string(pixels);
+        QTextLayout qt(line, measure.Font(), &device);
+        qt.beginLayout();
+        QTextLine qtLine = qt.createLine();
+        qtLine.setLineWidth(FontMeasure::kUnboundedWidth);
+        qt.endLayout();
+        std::vector<QGlyphRun> expected;
+        for (const QGlyphRun& run : qtLine.glyphRuns())
+            if (glyph_runs::KindOf(run.rawFont()) == glyph_runs::FaceKind::Pictures) expected.push_back(run);
+        std::sort(expected.begin(), expected.end(), [](const QGlyphRun& a, const QGlyphRun& b) {
+            return a.positions().front().x() < b.positions().front().x();
+        });
+        const LaidText laid = measure.Lay(line, FontMeasure::kUnboundedWidth);
+        EXPECT_EQ(laid.lines.size(), 1u) << what;
+        if (laid.lines.size() != 1) continue;
+        EXPECT_DOUBLE_EQ(laid.lines.front().ascent, std::max(measure.Ascent(), qtLine.ascent())) << what;
+        ImagePaper paper;
+        QPainter painter(&paper);
+        painter.scale(scale, scale);
+        const QPointF at(100, 500);
+        measure.Draw(painter, at, laid, 0);
+        std::vector<ImagePaper::Drawn> drawn = paper.DrawnImages();
+        std::sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.where.x() < b.where.x(); });
+        // Where a text face has the emoji, Qt draws it as text, not as a picture.
+        EXPECT_EQ(drawn.size(), expected.size()) << what;
+        if (drawn.size() != expected.size()) continue;
+        for (std::size_t e = 0; e < expected.size(); ++e) {
+            const QPointF where = drawn[e].where.topLeft() - at;
+            double left = expected[e].positions().front().x();
+            for (const QPointF& p : expected[e].positions()) left = std::min(left, p.x());
+            EXPECT_DOUBLE_EQ(where.x(), left) << what << ", emoji " << e;
+            EXPECT_DOUBLE_EQ(where.y(), expected[e].positions().front().y() - qtLine.ascent() - expected[e].rawFont().ascent())
+                << what << ", emoji " << e;
+        }
+        if (expected.size() != 2) continue;
+        const QImage qts = QtsPicture(expected.front(), drawn.front().image.size(),
+                                      drawn.front().where.topLeft() - at + QPointF(0, qtLine.ascent()), scale);
+        EXPECT_TRUE(drawn.front().image.convertToFormat(QImage::Format_ARGB32_Premultiplied) == qts)
+            << what << ": not Qt's picture of its glyph";
+        ++checked;
+    }
+    return checked;
+}
+
+// The report's layout device and the two faces of the tests below: the serif face lacks the
+// emoticons that the sans face has, and Qt takes them from there.
+struct PaperFace {
+    QString family;
+    int pixels;
+};
+const PaperFace kPaperFaces[] = {{QString(), 95}, {QStringLiteral("DejaVu Serif"), 62}};
+
+QImage LayoutDevice() {
     QImage device(1, 1, QImage::Format_Mono);
     device.setDotsPerMeterX(28346);
     device.setDotsPerMeterY(28346);
-    const double scale = 600.0 / 720.0;
+    return device;
+}
+
+QFont PaperFont(const PaperFace& face) {
+    QFont font(face.family.isEmpty() ? QGuiApplication::font().family() : face.family);
+    font.setPixelSize(face.pixels);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Every lone emoji of the colour face, within the basic plane (✅ ⭐ ⛺, and the signs a text face
+// also has) and beyond it, in two faces (the layout takes most from the colour face's tables,
+// without Qt, after the first; where another face has it, Qt takes it from there).
+TEST(FontMeasurePaperTest, EveryLoneEmojiIsLaidOutAndDrawnAsQtsLayoutOfItsLine) {
+    QImage device = LayoutDevice();
     int checked = 0;
-    // The serif face lacks the emoticons that the sans face has: Qt takes them from there.
-    for (const auto& [family, pixels] : {std::pair<QString, int>{QGuiApplication::font().family(), 95}, {"DejaVu Serif", 62}}) {
-        QFont font(family);
-        font.setPixelSize(pixels);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        FontMeasure measure(font, &device);
-        const QRawFont colour = EmojiRuns(QString::fromUtf8("🍎"), pixels).front().rawFont();
-        for (char32_t code = 0x1F000; code <= 0x1FAFF; ++code) {
-            if (!colour.supportsCharacter(code)) continue;
-            const QString emoji = QString::fromUcs4(&code, 1);
-            for (const QString& line : {QStringLiteral("Apple ") + emoji + QStringLiteral(" fine 🍎"),
-                                        emoji + QStringLiteral(" 12 🍎")}) {
-                const std::string what = line.toStdString() + " at " + std::to_string(pixels);
-                QTextLayout qt(line, measure.Font(), &device);
-                qt.beginLayout();
-                QTextLine qtLine = qt.createLine();
-                qtLine.setLineWidth(FontMeasure::kUnboundedWidth);
-                qt.endLayout();
-                std::vector<QGlyphRun> expected;
-                for (const QGlyphRun& run : qtLine.glyphRuns())
-                    if (glyph_runs::KindOf(run.rawFont()) == glyph_runs::FaceKind::Pictures) expected.push_back(run);
-                std::sort(expected.begin(), expected.end(), [](const QGlyphRun& a, const QGlyphRun& b) {
-                    return a.positions().front().x() < b.positions().front().x();
-                });
-                const LaidText laid = measure.Lay(line, FontMeasure::kUnboundedWidth);
-                ASSERT_EQ(laid.lines.size(), 1u) << what;
-                EXPECT_DOUBLE_EQ(laid.lines.front().ascent, std::max(measure.Ascent(), qtLine.ascent())) << what;
-                ImagePaper paper;
-                QPainter painter(&paper);
-                painter.scale(scale, scale);
-                const QPointF at(100, 500);
-                measure.Draw(painter, at, laid, 0);
-                std::vector<ImagePaper::Drawn> drawn = paper.DrawnImages();
-                std::sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.where.x() < b.where.x(); });
-                // Where a text face has the emoji, Qt draws it as text, not as a picture.
-                ASSERT_EQ(drawn.size(), expected.size()) << what;
-                for (std::size_t e = 0; e < expected.size(); ++e) {
-                    const QPointF where = drawn[e].where.topLeft() - at;
-                    double left = expected[e].positions().front().x();
-                    for (const QPointF& p : expected[e].positions()) left = std::min(left, p.x());
-                    EXPECT_DOUBLE_EQ(where.x(), left) << what << ", emoji " << e;
-                    EXPECT_DOUBLE_EQ(where.y(), expected[e].positions().front().y() - qtLine.ascent() -
-                                                    expected[e].rawFont().ascent())
-                        << what << ", emoji " << e;
+    for (const PaperFace& face : kPaperFaces) {
+        FontMeasure measure(PaperFont(face), &device);
+        const QRawFont colour = EmojiRuns(QString::fromUtf8("🍎"), face.pixels).front().rawFont();
+        for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x21, 0x33ff}, {0x1F000, 0x1FAFF}})
+            for (char32_t code = first; code <= last; ++code)
+                if (colour.supportsCharacter(code))
+                    checked += ExpectLaidOutAndDrawnAsQt(measure, device, QString::fromUcs4(&code, 1), face.pixels);
+    }
+    EXPECT_GT(checked, 2000);
+}
+
+// The sequences of a colour face: each of its ligatures (a ZWJ sequence, a flag, a skin tone, a
+// keycap) as the characters of its glyphs, read from its tables.
+std::vector<QString> Sequences(const QRawFont& face) {
+    QHash<quint32, char32_t> characterOf;
+    for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x20, 0x33ff}, {0xfe00, 0xfe0f}, {0x1F000, 0x1FAFF},
+                                      {0xE0020, 0xE007F}})
+        for (char32_t code = first; code <= last; ++code)
+            if (face.supportsCharacter(code))
+                characterOf.insert(face.glyphIndexesForString(QString::fromUcs4(&code, 1)).value(0), code);
+    const QByteArray gsub = face.fontTable("GSUB");
+    const auto u16 = [&](qsizetype at) -> quint32 {
+        return at >= 0 && at + 2 <= gsub.size() ? quint32(quint8(gsub[at])) << 8 | quint8(gsub[at + 1]) : 0;
+    };
+    const auto u32 = [&](qsizetype at) { return u16(at) << 16 | u16(at + 2); };
+    std::vector<QString> sequences;
+    const qsizetype lookups = u16(8);
+    for (quint32 l = 0; l < u16(lookups); ++l) {
+        const qsizetype lookup = lookups + u16(lookups + 2 + 2 * l);
+        for (quint32 t = 0; t < u16(lookup + 4); ++t) {
+            qsizetype table = lookup + u16(lookup + 6 + 2 * t);
+            quint32 type = u16(lookup);
+            if (type == 7) type = u16(table + 2), table += u32(table + 4);
+            if (type != 4 || u16(table) != 1) continue;
+            std::vector<quint32> covered;   // the first glyphs, in coverage order
+            const qsizetype coverage = table + u16(table + 2);
+            for (quint32 i = 0; i < u16(coverage + 2); ++i) {
+                if (u16(coverage) == 1) covered.push_back(u16(coverage + 4 + 2 * i));
+                else
+                    for (quint32 g = u16(coverage + 4 + 6 * i); g <= u16(coverage + 6 + 6 * i); ++g) covered.push_back(g);
+            }
+            for (quint32 c = 0; c < u16(table + 4) && c < covered.size(); ++c) {
+                const qsizetype set = table + u16(table + 6 + 2 * c);
+                for (quint32 g = 0; g < u16(set); ++g) {
+                    const qsizetype ligature = set + u16(set + 2 + 2 * g);
+                    std::vector<quint32> glyphs{covered[c]};
+                    for (quint32 k = 1; k < u16(ligature + 2); ++k) glyphs.push_back(u16(ligature + 2 + 2 * k));
+                    QString text;
+                    for (quint32 glyph : glyphs) {
+                        if (!characterOf.contains(glyph)) text.clear(), glyphs.clear();
+                        if (glyphs.empty()) break;
+                        const char32_t code = characterOf.value(glyph);
+                        text += QString::fromUcs4(&code, 1);
+                    }
+                    if (!text.isEmpty()) sequences.push_back(text);
                 }
-                if (expected.size() != 2) continue;
-                const QImage qts = QtsPicture(expected.front(), drawn.front().image.size(),
-                                              drawn.front().where.topLeft() - at + QPointF(0, qtLine.ascent()), scale);
-                EXPECT_TRUE(drawn.front().image.convertToFormat(QImage::Format_ARGB32_Premultiplied) == qts)
-                    << what << ": not Qt's picture of its glyph";
-                ++checked;
             }
         }
     }
-    EXPECT_GT(checked, 2000);
+    return sequences;
+}
+
+// Every sequence the colour face ligates, and those written with the emoji selector that a text
+// face's character starts (a keycap, a heart), a tag flag and a ZWJ sequence of a flag, laid out
+// and drawn as Qt lays out its line.
+TEST(FontMeasurePaperTest, EverySequenceOfTheColourFaceIsLaidOutAndDrawnAsQtsLayoutOfItsLine) {
+    QImage device = LayoutDevice();
+    int sequences = 0;
+    for (const PaperFace& face : kPaperFaces) {
+        FontMeasure measure(PaperFont(face), &device);
+        const QRawFont colour = EmojiRuns(QString::fromUtf8("🍎"), face.pixels).front().rawFont();
+        std::vector<QString> all = Sequences(colour);
+        for (const char* known : {"1️⃣", "#️⃣", "*️⃣", "❤️", "☎️", "❤️‍🔥", "🏴󠁧󠁢󠁳󠁣󠁴󠁿", "🏕️", "👁️‍🗨️", "🏳️‍🌈"})
+            all.push_back(QString::fromUtf8(known));
+        for (const QString& sequence : all) {
+            ExpectLaidOutAndDrawnAsQt(measure, device, sequence, face.pixels);
+            ++sequences;
+        }
+    }
+    EXPECT_GT(sequences, 2000);
 }
 
 }  // namespace

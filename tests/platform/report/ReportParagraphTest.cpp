@@ -361,6 +361,16 @@ constexpr RoleFace kRoleFaces[] = {{95, false, false}, {95, true, false}, {150, 
                                    {100, false, false}, {110, true, false}, {95, false, true},
                                    {105, true, false}, {90, false, true},  {80, false, false}};
 
+// The role's font as the report lays it out: unhinted.
+QFont RoleFont(const RoleFace& face) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(face.pixels);
+    font.setBold(face.bold);
+    font.setItalic(face.italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 const char* const kKnownParagraphs[] = {
     "Oats", "Rolled oats 500 g", "AVA Wave fine", "Coffee office waffle", "Zażółć gęślą jaźń", "Ελληνική σαλάτα",
     "Русский борщ", "Oat flakes                ", "Take 500\u00a0g of oats", "Tea 🍎 and 🥕", "Keycap 1️⃣ #️⃣",
@@ -378,7 +388,8 @@ const char* const kWordPool[] = {
 
 // Latin words with emoji, digits and brackets only, as most names with emoji are.
 const char* const kLatinEmojiPool[] = {"oats", "Ingredient", "fine", "[dry]", "(fresh)", "12", "🍎", "🐀", "🥕",
-                                       "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "a🍎b", "•", "-", "AVA", "Wave"};
+                                       "❤️‍🔥", "👨‍👩‍👧", "👍🏽", "🇩🇪", "🏕️", "a🍎b", "•", "-", "AVA", "Wave",
+                                       "✅", "⭐", "❌", "⛺", "1️⃣", "☎️"};
 
 // Plain ASCII words whose pairs kern in most faces, with punctuation and blanks between them.
 const char* const kKerningPool[] = {"AVA", "Wave", "To", "Type", "LT", "yo", "P.", "f)", "r,", "\"Y\"", "oats", "Ty'",
@@ -417,15 +428,11 @@ TEST(ReportParagraphPropertyTest, EveryParagraphIsLaidOutAndDrawnAsQtsOwnLayout)
     for (int i = 0; i < 24; ++i) paragraphs.push_back(RandomParagraph(random, kLatinEmojiPool));
     for (int i = 0; i < 16; ++i) paragraphs.push_back(RandomParagraph(random, kKerningPool));
     int checked = 0;
-    // The second time, a report opened again: a new measure finds the lines kept for the process
-    // and lays out anew only what it draws.
+    // The second time, a report opened again: a new measure, after one that measured the same
+    // texts, answers alike.
     for (const auto& [opening, every] : {std::pair<const char*, std::size_t>{"", 1}, {" (opened again)", 3}})
     for (const RoleFace& face : kRoleFaces) {
-        QFont font = QGuiApplication::font();
-        font.setPixelSize(face.pixels);
-        font.setBold(face.bold);
-        font.setItalic(face.italic);
-        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFont font = RoleFont(face);
         FontMeasure measure(font, &device);
         const QFontMetricsF metrics(font, &device);
         for (std::size_t p = 0; p < paragraphs.size(); p += every) {
@@ -470,6 +477,51 @@ TEST(ReportParagraphPropertyTest, EveryParagraphIsLaidOutAndDrawnAsQtsOwnLayout)
         }
     }
     EXPECT_GT(checked, 2000);
+}
+
+// Words whose last glyph inks past its advance in an italic or bold face ("f", "j", "y"), with
+// the emoji that only the colour face has, within the plane and beyond it, and sequences.
+const char* const kOverhangPool[] = {"Jeff", "stuff", "f", "if", "Wolf", "off", "f)", "f.", "jerky", "Kay", "oats",
+                                     "[dry]", "12", "✅", "⭐", "❌", "⛺", "⚽", "✨", "⏰", "🍎", "👍🏽", "🇩🇪",
+                                     "👨‍👩‍👧", "1️⃣", "❤️‍🔥"};
+
+// Just under and just over a paragraph's one-line width (with its last glyph's ink, as Qt's layout
+// gives it, and by its advances alone) the lines are those of Qt's own layout, in every role's font:
+// Qt counts how far a line's last glyph inks past its advance where it decides to break.
+TEST(ReportParagraphPropertyTest, EveryParagraphBreaksAsQtsOwnLayoutJustAroundItsOneLineWidth) {
+    QImage device = Region(QRectF(0, 0, 1, 1));
+    std::mt19937 random(1729);
+    std::vector<QString> paragraphs;
+    for (const char* known : kKnownParagraphs) paragraphs.push_back(QString::fromUtf8(known));
+    for (int i = 0; i < 24; ++i) paragraphs.push_back(RandomParagraph(random, kOverhangPool));
+    for (int i = 0; i < 12; ++i) paragraphs.push_back(RandomParagraph(random, kWordPool));
+    for (int i = 0; i < 12; ++i) paragraphs.push_back(RandomParagraph(random, kLatinEmojiPool));
+    for (int i = 0; i < 12; ++i) paragraphs.push_back(RandomParagraph(random, kKerningPool));
+    int checked = 0;
+    for (const RoleFace& face : kRoleFaces) {
+        const QFont font = RoleFont(face);
+        FontMeasure measure(font, &device);
+        for (const QString& text : paragraphs) {
+            const double inked = QtLayout(text, font, FontMeasure::kUnboundedWidth, &device)->lineAt(0).naturalTextWidth();
+            for (const double natural : {inked, measure.Width(text)})
+                for (const double step : {-4.0, -1.0, -0.3, -0.05, 0.05, 0.3, 1.0, 4.0}) {
+                    const double width = natural + step;
+                    if (width < 2 * face.pixels) continue;
+                    const std::string where = text.toStdString() + " at " + std::to_string(width) + " in " +
+                                              std::to_string(face.pixels) + (face.bold ? " bold" : "") +
+                                              (face.italic ? " italic" : "");
+                    const LaidText ours = measure.Lay(text, width);
+                    const std::unique_ptr<QTextLayout> qt = QtLayout(text, font, width, &device);
+                    ASSERT_EQ(ours.lines.size(), static_cast<std::size_t>(qt->lineCount())) << where;
+                    for (int l = 0; l < qt->lineCount(); ++l) {
+                        EXPECT_EQ(ours.lines[static_cast<std::size_t>(l)].start, qt->lineAt(l).textStart()) << where;
+                        EXPECT_EQ(ours.lines[static_cast<std::size_t>(l)].length, qt->lineAt(l).textLength()) << where;
+                    }
+                    ++checked;
+                }
+        }
+    }
+    EXPECT_GT(checked, 8000);
 }
 
 // Qt's own layout of a line of emoji: where each glyph stands.
