@@ -303,9 +303,8 @@ TEST_P(FailedRestoreCopyTest, IsReportedAndKeepsTheDatabase) {
     const fs::path source = root.Path() / "picked.db";
     GetParam().make(source);
     EXPECT_FALSE(window->RestoreDatabase(source.string(), true));
-    EXPECT_TRUE(MessageShown("Database File Error", "The database could not be copied to '" +
-                                                        Database().string() + "':\r\n" +
-                                                        GetParam().reason));
+    EXPECT_TRUE(MessageShown("Database File Error", "The database '" + source.string() +
+                                                        "' could not be read:\r\n" + GetParam().reason));
     EXPECT_TRUE(window->transaction_KVO->IsConnected());
     EXPECT_EQ(TripCount(), 1);
 }
@@ -349,12 +348,13 @@ TEST_P(RestoreBrokenFileTest, IsRefusedWithItsReasonAndTheDatabaseStays) {
     EXPECT_EQ(ReadFileText(broken), brokenBytes);
 }
 
-// A copy cut short, or one whose DBVersion page is damaged, was refused as "Bad database version".
+// A copy cut short, or one whose DBVersion page is damaged, was refused as "Bad database version";
+// so was a text file, which holds no database of any version.
 INSTANTIATE_TEST_SUITE_P(
     Files, RestoreBrokenFileTest,
     ::testing::Values(
         BrokenFileCase{"ZeroBytes", BrokenDatabase::ZeroBytes, "Bad database version", ""},
-        BrokenFileCase{"TextFile", BrokenDatabase::TextFile, "Bad database version", ""},
+        BrokenFileCase{"TextFile", BrokenDatabase::TextFile, "Startup Error", "is not a Kestavo database"},
         BrokenFileCase{"TruncatedToHalf", BrokenDatabase::TruncatedToHalf, "Database File Error", "is damaged"},
         BrokenFileCase{"VersionPageDamaged", BrokenDatabase::VersionPageDamaged, "Database File Error",
                        "is damaged"}),

@@ -193,14 +193,65 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Broken("ZeroBytes", BrokenDatabase::ZeroBytes), Broken("TextFile", BrokenDatabase::TextFile),
         Broken("BadHeader", BrokenDatabase::BadHeader),
-        Broken("TruncatedToHalf", BrokenDatabase::TruncatedToHalf),
-        Broken("VersionPageDamaged", BrokenDatabase::VersionPageDamaged),
         BrokenCase{"NoDBVersionTable",
                    [](const fs::path& path) {
                        fs::copy_file(TemplateDatabasePath(), path);
                        RunSqliteOnFile(path, "drop table DBVersion;");
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged database was called another version and swapped for the empty template: the user's
+// data was left only in a damaged kept file, and nothing pointed at the start-up copies.
+class DamagedDatabaseStartTest : public MainWindowTest, public ::testing::WithParamInterface<BrokenDatabase> {};
+
+TEST_P(DamagedDatabaseStartTest, IsToldAsDamagedAndLeftAsItIsWhenTheUserCloses) {
+    WriteBrokenDatabase(GetParam(), Database());
+    const std::string oldBytes = ReadFileText(Database());
+    prompter.Answer(WMessageAnswer::Cancel);
+    Start();
+    EXPECT_FALSE(window->HasWindow());
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    const auto shown = prompter.Messages()[0];
+    EXPECT_EQ(shown.caption, "Database Damaged");
+    EXPECT_EQ(shown.text.rfind("The Kestavo database '" + Database().string() + "' is damaged:\r\n", 0), 0u)
+        << shown.text;
+    EXPECT_NE(shown.text.find("The start-up copies in '" + (program / "dbbackups/").string() + "'"),
+              std::string::npos);
+    EXPECT_NE(shown.text.find("Restore from startup backup..."), std::string::npos);
+    EXPECT_EQ(shown.buttons, WMessageButtons::OKCancel);
+    EXPECT_EQ(ReadFileText(Database()), oldBytes);
+    EXPECT_TRUE(Backups().empty());
+}
+
+TEST_P(DamagedDatabaseStartTest, AChosenStartupCopyTakesItsPlaceAndTheDamagedFileIsKept) {
+    fs::create_directories(program / "dbbackups");
+    const fs::path copy = program / "dbbackups" / "Kestavo_20200101_1200.db";
+    fs::copy_file(program / "KestavoEmpty.db", copy);
+    RunSqliteOnFile(copy, "insert into Trips( name ) values( 'Whole' );");
+    WriteBrokenDatabase(GetParam(), Database());
+    const std::string oldBytes = ReadFileText(Database());
+    prompter.Answer(WMessageAnswer::OK);
+    prompter.AnswerFile(copy.string());
+    Start();
+    ASSERT_TRUE(window->HasWindow());
+    ASSERT_FALSE(prompter.FileRequests().empty());
+    EXPECT_EQ(prompter.FileRequests()[0].folder, (program / "dbbackups/").string());
+    EXPECT_FALSE(MessageShown("Bad database version"));
+    ASSERT_EQ(window->grid_Trips->GetNumRows(), 1);
+    EXPECT_EQ(window->grid_Trips->GetCellText(0, 0), "Whole");
+    EXPECT_EQ(ValueOnFile(Database(), "select count(*) from Trips where name = 'Whole'"), 1);
+    int kept = 0;
+    for (const std::string& name : Backups())
+        if (name.rfind("Replaced_", 0) == 0 && ReadFileText(program / "dbbackups" / name) == oldBytes) ++kept;
+    EXPECT_EQ(kept, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedDatabaseStartTest,
+                         ::testing::Values(BrokenDatabase::TruncatedToHalf, BrokenDatabase::VersionPageDamaged),
+                         [](const auto& info) {
+                             return info.param == BrokenDatabase::TruncatedToHalf ? "TruncatedToHalf"
+                                                                                  : "VersionPageDamaged";
+                         });
 
 // A database that cannot be read just now is the user's data behind a passing fault: it is
 // reported with the reason and left as it is, and the program ends.
@@ -339,7 +390,7 @@ TEST_F(MainWindowTest, APickedOlderDatabaseGoesInAndMakesWayForTheTemplate) {
     EXPECT_TRUE(MessageShown("Bad database version"));
     EXPECT_FALSE(MessageShown("Startup Error", "is not a Kestavo database."));
     ASSERT_EQ(Backups().size(), 1u);
-    EXPECT_EQ(ReadFileText(program / "dbbackups" / Backups()[0]), ReadFileText(old));
+    EXPECT_EQ(DatabaseContent(program / "dbbackups" / Backups()[0]), DatabaseContent(old));
 }
 
 // A failed copy ended the program without a word.
@@ -353,8 +404,8 @@ TEST_F(MainWindowTest, AFailedCopyInTheStartupRestoreIsReportedAndTheQuestionCom
     const auto shown = prompter.Messages();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].caption, "Database File Error");
-    EXPECT_EQ(shown[1].text,
-              "The database could not be copied to '" + Database().string() + "':\r\nIs a directory");
+    EXPECT_EQ(shown[1].text, "The database '" + unreadable.string() +
+                                 "' could not be read:\r\nIs a directory\r\nIt was not put in place.");
     EXPECT_EQ(shown[1].icon, WMessageIcon::Stop);
     EXPECT_EQ(shown[1].buttons, WMessageButtons::OK);
     EXPECT_EQ(shown[2].caption, "Startup Error");
