@@ -164,12 +164,13 @@ bool ReadWalDatabase(Connection& from, std::string& bytes, std::string& reason) 
     Connection memory(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!memory.Opened(reason) || Backup(from, memory, reason) != SQLITE_OK) return false;
     sqlite3_int64 size = 0;
-    unsigned char* image = sqlite3_serialize(memory.Handle(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    unsigned char* image = sqlite3_serialize(memory.Handle(), "main", &size, 0);
     if (!image) {
         reason = sqlite3_errstr(SQLITE_NOMEM);
         return false;
     }
     bytes.assign(reinterpret_cast<const char*>(image), static_cast<std::size_t>(size));
+    sqlite3_free(image);
     // The file format's read and write versions: 2 is write-ahead, 1 the rollback journal.
     if (bytes.size() > 19) bytes[18] = bytes[19] = 1;
     return true;
