@@ -10,11 +10,13 @@
 #include "platform/forms/ModalTakeOver.h"
 #include "tests/startup/MainWindowFixture.h"
 #include "tests/support/DamagedDatabase.h"
+#include "tests/support/FileRefusals.h"
 #include "tests/support/SecondWriter.h"
 
 namespace {
 
-using Hold = SecondWriter::Hold;
+// How the other program holds the database.
+using Held = SecondWriter::Hold;
 
 std::string IntegrityOf(const fs::path& file) {
     sqlite3* db = nullptr;
@@ -33,7 +35,7 @@ std::string IntegrityOf(const fs::path& file) {
 }
 
 // The holds whose program changes nothing that a fresh reader could see before it lets go.
-bool LeavesTheFileReadable(Hold hold) { return hold == Hold::Read || hold == Hold::Reserved || hold == Hold::Wal; }
+bool LeavesTheFileReadable(Held hold) { return hold == Held::Read || hold == Held::Reserved || hold == Held::Wal; }
 
 class OtherProgramTest : public RunningMainWindowTest {
 protected:
@@ -123,7 +125,7 @@ const Action Actions[] = {
 
 struct Case {
     Action action;
-    Hold hold;
+    Held hold;
     const char* holdName;
 };
 
@@ -165,7 +167,7 @@ TEST_P(UnderAnotherProgramTest, EndsWithTheChosenDataOrAWordAndNeverADamagedOrLo
     const std::string name = c.action.name;
     const bool readsOnly = name == "Save" || name == "Export";
     if (name != "ImportWithItsPutBack" &&
-        (c.hold == Hold::Wal || c.hold == Hold::KilledWriter || (readsOnly && LeavesTheFileReadable(c.hold))))
+        (c.hold == Held::Wal || c.hold == Held::KilledWriter || (readsOnly && LeavesTheFileReadable(c.hold))))
         EXPECT_FALSE(Told()) << told;
     const std::string exported = ReadFileText(Export());
     EXPECT_TRUE(exported == "earlier export" || exported.ends_with("kvo_end:\r\n")) << exported.substr(0, 200);
@@ -173,10 +175,10 @@ TEST_P(UnderAnotherProgramTest, EndsWithTheChosenDataOrAWordAndNeverADamagedOrLo
 }
 
 std::vector<Case> AllCases() {
-    const std::pair<Hold, const char*> holds[] = {
-        {Hold::Read, "ReadTransaction"}, {Hold::Reserved, "ReservedLock"}, {Hold::SpilledWrite, "SpilledWrite"},
-        {Hold::Exclusive, "ExclusiveLock"}, {Hold::Wal, "WalFramesNotWrittenBack"},
-        {Hold::KilledWriter, "HotJournalOfAKilledWriter"}};
+    const std::pair<Held, const char*> holds[] = {
+        {Held::Read, "ReadTransaction"},      {Held::Reserved, "ReservedLock"},
+        {Held::SpilledWrite, "SpilledWrite"}, {Held::Exclusive, "ExclusiveLock"},
+        {Held::Wal, "WalFramesNotWrittenBack"}, {Held::KilledWriter, "HotJournalOfAKilledWriter"}};
     std::vector<Case> cases;
     for (const Action& action : Actions)
         for (const auto& [hold, name] : holds) cases.push_back({action, hold, name});
@@ -192,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, UnderAnotherProgramTest, ::testing::ValuesIn(A
 // place through SQLite, and when that program ends and writes its log back, nothing old comes back.
 TEST_F(OtherProgramTest, ARestoreUnderAnotherProgramsWalPutsTheChosenDataInPlaceForGood) {
     {
-        SecondWriter other(Database(), Hold::Wal);
+        SecondWriter other(Database(), Held::Wal);
         ASSERT_TRUE(other.Holding());
         EXPECT_TRUE(window->RestoreDatabase(candidate.string(), true));
         EXPECT_FALSE(Told());
@@ -207,7 +209,7 @@ TEST_F(OtherProgramTest, ARestoreUnderAnotherProgramsWalPutsTheChosenDataInPlace
 // A candidate in write-ahead mode with committed changes in its -wal: the copy in lost them, and
 // left the database in write-ahead mode.
 TEST_F(OtherProgramTest, ACandidatesCommittedWalIsRestoredAndTheDatabaseKeepsItsJournalMode) {
-    SecondWriter other(candidate, Hold::Wal);
+    SecondWriter other(candidate, Held::Wal);
     ASSERT_TRUE(other.Holding());
     const std::string withWal = DatabaseContent(candidate);
     ASSERT_NE(withWal, chosen);
@@ -235,13 +237,32 @@ TEST_F(OtherProgramTest, ARestoreOfAFileBesideTheDatabaseNamedLikeItsTemporaryFi
     EXPECT_EQ(DatabaseContent(partial), chosen);
 }
 
+// The database's disk fills while the chosen data is written in: SQLite takes its writes back,
+// the user is told why, and the program goes on with the old data.
+TEST_F(OtherProgramTest, ARestoreThatFillsTheDiskSaysWhyAndKeepsTheDatabase) {
+    RunSqliteOnFile(candidate, "create table Filler( data blob ); insert into Filler with recursive "
+                               "n( i ) as ( select 1 union all select i + 1 from n where i < 200 ) "
+                               "select randomblob( 4000 ) from n;");
+    const std::string before = DatabaseContent(Database());
+    {
+        FileSizeLimit full(static_cast<rlim_t>(fs::file_size(Database()) + 64 * 1024));
+        EXPECT_FALSE(window->RestoreDatabase(candidate.string(), false));
+    }
+    EXPECT_TRUE(MessageShown("Database File Error", "The database '" + candidate.string() +
+                                                        "' could not be put in place:\r\nFile too large"));
+    EXPECT_EQ(IntegrityOf(Database()), "ok");
+    EXPECT_EQ(DatabaseContent(Database()), before);
+    EXPECT_TRUE(window->transaction_KVO->IsConnected());
+    EXPECT_EQ(window->grid_Trips->GetNumRows(), 3);
+}
+
 }  // namespace
 
 // What a database that is gone left beside it: the start-up's restore rolled the old pages into
 // the chosen file, or showed the old database instead of it.
 struct Leftover {
     const char* name;
-    Hold hold;
+    Held hold;
     std::vector<std::string> companions;
     friend void PrintTo(const Leftover& l, std::ostream* os) { *os << l.name; }
 };
@@ -281,6 +302,6 @@ TEST_P(LeftoversOfAMissingDatabaseTest, AreMovedAsideAndTheChosenFileIsRestoredW
 }
 
 INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoversOfAMissingDatabaseTest,
-                         ::testing::Values(Leftover{"HotJournal", Hold::KilledWriter, {"-journal"}},
-                                           Leftover{"WalAndShm", Hold::Wal, {"-wal", "-shm"}}),
+                         ::testing::Values(Leftover{"HotJournal", Held::KilledWriter, {"-journal"}},
+                                           Leftover{"WalAndShm", Held::Wal, {"-wal", "-shm"}}),
                          [](const auto& info) { return std::string(info.param.name); });
