@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -14,6 +15,8 @@
 
 #include "platform/db/CollationExtension.h"
 #include "platform/forms/WFileWriter.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -196,6 +199,21 @@ bool ReadDatabase(Connection& from, std::string& bytes, std::string& reason) {
     return read;
 }
 
+// Every page of from written into to by SQLite's backup, as one transaction of to.
+bool WriteInto(Connection& from, Connection& to, std::string& reason) {
+    std::string mode, ignored;
+    // A damaged target (one that claims more pages than its file holds) is still written over.
+    Run(to, "PRAGMA writable_schema = ON", ignored);
+    const int written = Run(to, "PRAGMA journal_mode", reason, &mode) ? Backup(from, to, reason) : SQLITE_ERROR;
+    Run(to, "PRAGMA writable_schema = OFF", ignored);
+    if (written != SQLITE_OK) return false;
+    // A source in write-ahead mode marks the target so; the target keeps the mode it had.
+    std::string now;
+    if (mode != "wal" && Run(to, "PRAGMA journal_mode", ignored, &now) && now == "wal")
+        Run(to, ("PRAGMA journal_mode = " + mode).c_str(), ignored);
+    return true;
+}
+
 using Row = std::vector<std::string>;
 
 // The rows of a query, each column as its type and bytes, for a comparison of values.
@@ -293,22 +311,23 @@ DatabaseFileCopy::Placement DatabaseFileCopy::PutInPlace(const std::string& sour
                                                          const std::string& target, std::string& reason) {
     reason = UnreadableFileReason(source);
     if (!reason.empty() || WFileWriter::IsDatabaseInUse(source, reason)) return Placement::NotPlaced;
-    Connection from = OpenDatabaseFile(source);
-    // Created when missing: the start-up restores a database that is not there.
-    Connection to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    std::string mode, ignored;
-    if (!from.Opened(reason) || !to.Opened(reason)) return Placement::NotPlaced;
-    // A damaged target (one that claims more pages than its file holds) is still written over.
-    Run(to, "PRAGMA writable_schema = ON", ignored);
-    const int backedUp = Run(to, "PRAGMA journal_mode", reason, &mode) ? Backup(from, to, reason) : SQLITE_ERROR;
-    Run(to, "PRAGMA writable_schema = OFF", ignored);
-    if (backedUp != SQLITE_OK) return Placement::NotPlaced;
-    // A source in write-ahead mode marks the target so; the target keeps the mode it had.
-    std::string now;
-    if (mode != "wal" && Run(to, "PRAGMA journal_mode", ignored, &now) && now == "wal")
-        Run(to, ("PRAGMA journal_mode = " + mode).c_str(), ignored);
-    to.LoadNameOrder();
-    return HoldsTheSame(from, to, reason) ? Placement::Placed : Placement::PlacedNotAlike;
+    std::error_code error;
+    const bool existed = fs::exists(fs::symlink_status(target, error));
+    {
+        Connection from = OpenDatabaseFile(source);
+        // Created when missing: the start-up restores a database that is not there.
+        Connection to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (from.Opened(reason) && to.Opened(reason) && WriteInto(from, to, reason)) {
+            to.LoadNameOrder();
+            return HoldsTheSame(from, to, reason) ? Placement::Placed : Placement::PlacedNotAlike;
+        }
+    }
+    // An empty file made for a database that was not there is no database: it goes again.
+    if (!existed) {
+        fs::remove(target, error);
+        fs::remove(target + "-journal", error);
+    }
+    return Placement::NotPlaced;
 }
 
 bool DatabaseFileCopy::HoldTheSame(const std::string& source, const std::string& database) {

@@ -305,3 +305,19 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoversOfAMissingDatabaseTest,
                          ::testing::Values(Leftover{"HotJournal", Held::KilledWriter, {"-journal"}},
                                            Leftover{"WalAndShm", Held::Wal, {"-wal", "-shm"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The start-up's restore of a file another program holds: the file made for the database was
+// left empty, and the next start went on with no data under the template's name.
+TEST_F(MainWindowTest, AStartupRestoreOfAHeldFileIsToldAndLeavesNoEmptyDatabase) {
+    const fs::path chosen = root.Path() / "saved.db";
+    fs::copy_file(program / "KestavoEmpty.db", chosen);
+    SecondWriter other(chosen, SecondWriter::Hold::Exclusive);
+    ASSERT_TRUE(other.Holding());
+    prompter.Answer(WMessageAnswer::OK);
+    prompter.AnswerFile(chosen.string());
+    prompter.Answer(WMessageAnswer::Cancel);
+    Start();
+    EXPECT_TRUE(MessageShown("Database File Error", "database is locked"));
+    EXPECT_FALSE(window->HasWindow());
+    EXPECT_FALSE(fs::exists(Database()));
+}
