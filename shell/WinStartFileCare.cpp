@@ -135,23 +135,14 @@ bool WinStart::ConnectAgain() {
 // was for a file that holds no database.
 bool WinStart::CheckCandidate(const std::string& file, long& version, bool& notADatabase) {
     std::string reason;
-    notADatabase = false;
-    switch (DatabaseFileCopy::Inspect(file, version, reason)) {
-        case DatabaseFileCopy::Verdict::Sound: return true;
-        case DatabaseFileCopy::Verdict::NotADatabase: notADatabase = true; return false;
-        case DatabaseFileCopy::Verdict::Damaged:
-            MessageBox(this, "Database File Error",
-                       FormatText("The database '%s' is damaged:\r\n%s\r\nIt was not put in place.",
-                                  file.c_str(), reason.c_str()),
-                       WMessageIcon::Stop, WMessageButtons::OK);
-            return false;
-        case DatabaseFileCopy::Verdict::Unreadable:
-            MessageBox(this, "Database File Error",
-                       FormatText("The database '%s' could not be read:\r\n%s\r\nIt was not put in place.",
-                                  file.c_str(), reason.c_str()),
-                       WMessageIcon::Stop, WMessageButtons::OK);
-            return false;
-    }
+    const DatabaseFileCopy::Verdict verdict = DatabaseFileCopy::Inspect(file, version, reason);
+    notADatabase = verdict == DatabaseFileCopy::Verdict::NotADatabase;
+    if (verdict == DatabaseFileCopy::Verdict::Sound || notADatabase) return verdict == DatabaseFileCopy::Verdict::Sound;
+    const char* what = verdict == DatabaseFileCopy::Verdict::Damaged ? "is damaged" : "could not be read";
+    MessageBox(this, "Database File Error",
+               FormatText("The database '%s' %s:\r\n%s\r\nIt was not put in place.", file.c_str(), what,
+                          reason.c_str()),
+               WMessageIcon::Stop, WMessageButtons::OK);
     return false;
 }
 

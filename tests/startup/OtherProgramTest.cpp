@@ -18,22 +18,6 @@ namespace {
 // How the other program holds the database.
 using Held = SecondWriter::Hold;
 
-std::string IntegrityOf(const fs::path& file) {
-    sqlite3* db = nullptr;
-    std::string verdict = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        else
-            verdict = sqlite3_errmsg(db);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return verdict;
-}
-
 // The holds whose program changes nothing that a fresh reader could see before it lets go.
 bool LeavesTheFileReadable(Held hold) { return hold == Held::Read || hold == Held::Reserved || hold == Held::Wal; }
 
@@ -257,67 +241,3 @@ TEST_F(OtherProgramTest, ARestoreThatFillsTheDiskSaysWhyAndKeepsTheDatabase) {
 }
 
 }  // namespace
-
-// What a database that is gone left beside it: the start-up's restore rolled the old pages into
-// the chosen file, or showed the old database instead of it.
-struct Leftover {
-    const char* name;
-    Held hold;
-    std::vector<std::string> companions;
-    friend void PrintTo(const Leftover& l, std::ostream* os) { *os << l.name; }
-};
-
-class LeftoversOfAMissingDatabaseTest : public MainWindowTest, public ::testing::WithParamInterface<Leftover> {};
-
-TEST_P(LeftoversOfAMissingDatabaseTest, AreMovedAsideAndTheChosenFileIsRestoredWhole) {
-    // The old database, with the leftovers its program left, then the database itself gone.
-    const fs::path old = root.Path() / "old" / "Kestavo.db";
-    fs::create_directories(old.parent_path());
-    fs::copy_file(program / "KestavoEmpty.db", old);
-    RunSqliteOnFile(old, "insert into Trips( name ) values( 'Old 1' ), ( 'Old 2' ), ( 'Old 3' );");
-    {
-        SecondWriter other(old, GetParam().hold);
-        ASSERT_TRUE(other.Holding());
-        for (const std::string& companion : GetParam().companions)
-            ASSERT_TRUE(fs::exists(old.string() + companion)) << companion;
-        for (const std::string& companion : GetParam().companions)
-            fs::copy_file(old.string() + companion, Database().string() + companion);
-    }
-    const fs::path chosen = root.Path() / "saved.db";
-    fs::copy_file(program / "KestavoEmpty.db", chosen);
-    RunSqliteOnFile(chosen, "insert into Trips( name ) values( 'Kept' );");
-    const std::string content = DatabaseContent(chosen);
-    prompter.Answer(WMessageAnswer::OK);
-    prompter.AnswerFile(chosen.string());
-    Start();
-    ASSERT_TRUE(window->HasWindow());
-    ASSERT_EQ(window->grid_Trips->GetNumRows(), 1);
-    EXPECT_EQ(window->grid_Trips->GetCellText(0, 0), "Kept");
-    EXPECT_EQ(IntegrityOf(Database()), "ok");
-    EXPECT_EQ(DatabaseContent(Database()), content);
-    int aside = 0;
-    for (const std::string& name : Backups())
-        if (name.rfind("Left_Kestavo_", 0) == 0) ++aside;
-    EXPECT_EQ(aside, static_cast<int>(GetParam().companions.size()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoversOfAMissingDatabaseTest,
-                         ::testing::Values(Leftover{"HotJournal", Held::KilledWriter, {"-journal"}},
-                                           Leftover{"WalAndShm", Held::Wal, {"-wal", "-shm"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// The start-up's restore of a file another program holds: the file made for the database was
-// left empty, and the next start went on with no data under the template's name.
-TEST_F(MainWindowTest, AStartupRestoreOfAHeldFileIsToldAndLeavesNoEmptyDatabase) {
-    const fs::path chosen = root.Path() / "saved.db";
-    fs::copy_file(program / "KestavoEmpty.db", chosen);
-    SecondWriter other(chosen, SecondWriter::Hold::Exclusive);
-    ASSERT_TRUE(other.Holding());
-    prompter.Answer(WMessageAnswer::OK);
-    prompter.AnswerFile(chosen.string());
-    prompter.Answer(WMessageAnswer::Cancel);
-    Start();
-    EXPECT_TRUE(MessageShown("Database File Error", "database is locked"));
-    EXPECT_FALSE(window->HasWindow());
-    EXPECT_FALSE(fs::exists(Database()));
-}

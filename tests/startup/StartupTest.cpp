@@ -10,11 +10,15 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <regex>
+#include <vector>
 
 #include "shell/ApplicationClass.h"
 #include "tests/support/DamagedDatabase.h"
+#include "tests/support/FileRefusals.h"
 #include "tests/support/MainWindowDatabaseTest.h"
+#include "tests/support/SecondWriter.h"
 
 
 TEST_F(MainWindowTest, RunsOnTheTemplateAndWritesItsFiles) {
@@ -327,17 +331,51 @@ TEST_F(MainWindowTest, CancelAtTheMissingDatabaseEndsWithExitCodeZero) {
     EXPECT_EQ(ReadFileText(current / "kvo.dat"), "old options\r\n");
 }
 
-TEST_F(MainWindowTest, MissingDatabaseIsRestoredFromTheChosenFile) {
+// What a database that is gone left beside it: the start-up's restore rolled the old pages into
+// the chosen file, or showed the old database instead of it.
+struct Leftover {
+    const char* name;
+    std::optional<SecondWriter::Hold> hold;   // the old database's program, which left them
+    std::vector<std::string> companions;
+    friend void PrintTo(const Leftover& l, std::ostream* os) { *os << l.name; }
+};
+
+class MissingDatabaseTest : public MainWindowTest, public ::testing::WithParamInterface<Leftover> {};
+
+TEST_P(MissingDatabaseTest, IsRestoredWholeFromTheChosenFileWithWhatItLeftMovedAside) {
+    const fs::path old = root.Path() / "old" / "Kestavo.db";
+    fs::create_directories(old.parent_path());
+    fs::copy_file(program / "KestavoEmpty.db", old);
+    RunSqliteOnFile(old, "insert into Trips( name ) values( 'Old 1' ), ( 'Old 2' ), ( 'Old 3' );");
+    if (GetParam().hold) {
+        SecondWriter other(old, *GetParam().hold);
+        ASSERT_TRUE(other.Holding());
+        for (const std::string& companion : GetParam().companions)
+            fs::copy_file(old.string() + companion, Database().string() + companion);
+    }
     const fs::path chosen = root.Path() / "saved.db";
     fs::copy_file(program / "KestavoEmpty.db", chosen);
     RunSqliteOnFile(chosen, "insert into Trips( name ) values( 'Kept' );");
+    const std::string content = DatabaseContent(chosen);
     prompter.Answer(WMessageAnswer::OK);
     prompter.AnswerFile(chosen.string());
     Start();
     ASSERT_TRUE(window->HasWindow());
     ASSERT_EQ(window->grid_Trips->GetNumRows(), 1);
     EXPECT_EQ(window->grid_Trips->GetCellText(0, 0), "Kept");
+    EXPECT_EQ(IntegrityOf(Database()), "ok");
+    EXPECT_EQ(DatabaseContent(Database()), content);
+    std::size_t aside = 0;
+    for (const std::string& name : Backups())
+        if (name.rfind("Left_Kestavo_", 0) == 0) ++aside;
+    EXPECT_EQ(aside, GetParam().companions.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, MissingDatabaseTest,
+                         ::testing::Values(Leftover{"Nothing", std::nullopt, {}},
+                                           Leftover{"HotJournal", SecondWriter::Hold::KilledWriter, {"-journal"}},
+                                           Leftover{"WalAndShm", SecondWriter::Hold::Wal, {"-wal", "-shm"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The start-up's restore once copied any picked file in unchecked, and a text file named
 // notes.db then locked the user out. Such a file is refused and the question comes again.
@@ -365,17 +403,44 @@ TEST_F(MainWindowTest, APickedFileThatIsNoDatabaseIsRefusedAndTheQuestionComesAg
     EXPECT_EQ(ReadFileText(notes), "Trip notes: bring the stove.\r\n");
 }
 
-TEST_F(MainWindowTest, CancelAfterARefusedFileLeavesNoDatabaseBehind) {
-    const fs::path damaged = root.Path() / "damaged.db";
-    WriteBrokenDatabase(BrokenDatabase::TruncatedToHalf, damaged);
+// A file refused at the start-up's restore: a damaged one, or one another program holds (the file
+// made for the database was left empty, and the next start went on with no data).
+struct RefusedFile {
+    const char* name;
+    std::function<std::shared_ptr<void>(const fs::path& file, const fs::path& emptyTemplate)> make;
+    const char* told;
+    friend void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefusedStartupRestoreTest : public MainWindowTest, public ::testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(RefusedStartupRestoreTest, CancelAfterItLeavesNoDatabaseBehind) {
+    const fs::path chosen = root.Path() / "chosen.db";
+    const std::shared_ptr<void> held = GetParam().make(chosen, program / "KestavoEmpty.db");
     prompter.Answer(WMessageAnswer::OK);
-    prompter.AnswerFile(damaged.string());
+    prompter.AnswerFile(chosen.string());
     prompter.Answer(WMessageAnswer::Cancel);
     Start();
-    EXPECT_TRUE(MessageShown("Database File Error", "' is damaged:"));
+    EXPECT_TRUE(MessageShown("Database File Error", GetParam().told));
     EXPECT_FALSE(window->HasWindow());
     EXPECT_FALSE(fs::exists(Database()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedStartupRestoreTest,
+    ::testing::Values(RefusedFile{"Damaged",
+                                  [](const fs::path& file, const fs::path&) {
+                                      WriteBrokenDatabase(BrokenDatabase::TruncatedToHalf, file);
+                                      return std::shared_ptr<void>();
+                                  },
+                                  "' is damaged:"},
+                      RefusedFile{"HeldByAnotherProgram",
+                                  [](const fs::path& file, const fs::path& emptyTemplate) {
+                                      fs::copy_file(emptyTemplate, file);
+                                      return Hold<SecondWriter>(file, SecondWriter::Hold::Exclusive);
+                                  },
+                                  "database is locked"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The start-up's restore checks only that the file opens as a database: an older one goes in
 // and the version check puts the template in its place, the old file kept as the dated copy.
