@@ -212,6 +212,7 @@ protected:
     static DatabaseFileCopy::Verdict VerdictOn(const std::string& path);
     bool MoveAsideLeftovers();
     bool RestoreDamagedDatabase(const std::string& reason);
+    std::optional<std::string> ChooseStartupCopy();
     void ShowCopyError(const std::string& target, const std::string& reason);
     void ShowNotADatabase(const std::string& file);
 

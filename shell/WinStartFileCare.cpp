@@ -405,6 +405,15 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
     return outcome;
 }
 
+// The open dialog of Restore from startup backup..., in the folder of the dated copies.
+std::optional<std::string> WinStart::ChooseStartupCopy() {
+    WFileRequest request;
+    request.title = "Restore database from backup";
+    request.folder = BackupFolder();
+    request.filters = DatabaseFilters;
+    return FileDialog(this, request);
+}
+
 void WinStart::ShowNotADatabase(const std::string& file) {
     char text[2048];
     std::snprintf(text, sizeof text, "The file '%s' is not a Kestavo database.", file.c_str());

@@ -12,7 +12,6 @@
 #include "catalogue/WinConvert.h"
 #include "platform/forms/GuiCall.h"
 #include "platform/forms/WFileWriter.h"
-#include "platform/forms/WPrompter.h"
 #include "shell/DatabaseFileCopy.h"
 #include "shell/FormatText.h"
 #include "shell/ODBCAdmin.h"
@@ -237,11 +236,7 @@ bool WinStart::RestoreDamagedDatabase(const std::string& reason) {
             return false;
         }
         kept = true;
-        WFileRequest request;
-        request.title = "Restore database from backup";
-        request.folder = BackupFolder();
-        request.filters = {{"Database file (*.db)", "*.db"}, {"All files", "*.*"}};
-        const std::optional<std::string> file = FileDialog(this, request);
+        const std::optional<std::string> file = ChooseStartupCopy();
         if (file && RestoreDatabaseFile(*file, false) == RestoreOutcome::Restored) return true;
     }
 }
