@@ -247,22 +247,24 @@ bool HoldsTheSame(Connection& source, Connection& placed, std::string& reason) {
         reason = verdict;
         return false;
     }
+    const auto alike = [&](const std::string& sql) {
+        std::vector<Row> expected, found;
+        if (!ReadRows(source, sql, expected, reason) || !ReadRows(placed, sql, found, reason)) return false;
+        if (expected != found) reason = "It does not hold what the chosen file holds.";
+        return expected == found;
+    };
     const std::string schema = "select type, name, tbl_name, sql from sqlite_master order by type, name";
-    std::vector<Row> expected, found;
-    if (!ReadRows(source, schema, expected, reason) || !ReadRows(placed, schema, found, reason)) return false;
-    for (std::size_t table = 0; table < expected.size() && expected == found; ++table) {
-        if (expected[table][0] != "3:table") continue;
-        std::string name = expected[table][1].substr(2);
+    std::vector<Row> entries;
+    if (!alike(schema) || !ReadRows(source, schema, entries, reason)) return false;
+    const std::string table = std::to_string(SQLITE_TEXT) + ":table";
+    for (const Row& entry : entries) {
+        if (entry[0] != table) continue;
+        std::string name = entry[1].substr(table.find(':') + 1);
         for (std::size_t at = name.find('"'); at != std::string::npos; at = name.find('"', at + 2))
             name.insert(at, 1, '"');
-        const std::string rows = "select * from \"" + name + "\"";
-        std::vector<Row> expectedRows, foundRows;
-        if (!ReadRows(source, rows, expectedRows, reason) || !ReadRows(placed, rows, foundRows, reason)) return false;
-        if (expectedRows != foundRows) found.clear();
+        if (!alike("select * from \"" + name + "\"")) return false;
     }
-    if (expected == found) return true;
-    reason = "It does not hold what the chosen file holds.";
-    return false;
+    return true;
 }
 
 }  // namespace
