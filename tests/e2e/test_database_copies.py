@@ -56,6 +56,13 @@ def trips_in(path):
         return sorted(name for (name,) in db.execute("select name from Trips"))
 
 
+def trips_table(desktop):
+    """The main window's trips list, once it shows the three trips."""
+    trips = desktop.control(desktop.window("Kestavo"), "table", "Trips:")
+    wait_for("the trips", lambda: len(table_cells(trips)) == len(TRIPS))
+    return trips
+
+
 def save_database(desktop, path):
     desktop.menu("File", "Save database...")
     desktop.choose_file("Save Database To File", path)
@@ -81,9 +88,7 @@ class SaveWhileAnotherProgramWritesTest(unittest.TestCase):
 class SaveWhileAnotherProgramLocksTest(unittest.TestCase):
     def test_the_program_keeps_its_database_and_its_trips_list(self):
         with Desktop(prepare=add_trips) as desktop, tempfile.TemporaryDirectory(prefix="kvo-save-") as folder:
-            main = desktop.window("Kestavo")
-            trips = desktop.control(main, "table", "Trips:")
-            wait_for("the trips", lambda: len(table_cells(trips)) == 3)
+            trips = trips_table(desktop)
             copy = os.path.join(folder, "mine.db")
             with another_program(desktop.database, "exclusive"):
                 save_database(desktop, copy)
@@ -170,9 +175,7 @@ class PdfOntoAFullDiskTest(unittest.TestCase):
 class RestoreUnderAnotherProgramsWalTest(unittest.TestCase):
     def test_the_chosen_trips_are_in_place_and_stay_once_the_other_program_ends(self):
         with Desktop(prepare=add_trips) as desktop, tempfile.TemporaryDirectory(prefix="kvo-restore-") as folder:
-            main = desktop.window("Kestavo")
-            trips = desktop.control(main, "table", "Trips:")
-            wait_for("the trips", lambda: len(table_cells(trips)) == 3)
+            trips = trips_table(desktop)
             chosen = os.path.join(folder, "chosen.db")
             with contextlib.closing(sqlite3.connect(desktop.database)) as db, \
                     contextlib.closing(sqlite3.connect(chosen)) as copy:
