@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "exchange/TableDataReader.h"
@@ -17,7 +15,6 @@
 #include "shell/FormatText.h"
 #include "shell/WinStart.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,13 +32,6 @@ void WriteTable(DataFile& file, const std::string& table, const WQuery& rows) {
         WriteTableRow(file, types, values);
     }
     WriteTableEnd(file);
-}
-
-// A cut-off export is never handed on; only a file (or a link to one) of ours is deleted.
-void RemoveWrittenFile(const std::string& path) {
-    std::error_code error;
-    const fs::file_type type = fs::symlink_status(path, error).type();
-    if (type == fs::file_type::regular || type == fs::file_type::symlink) fs::remove(path, error);
 }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -86,27 +76,24 @@ bool DBFile::Export(const std::string& path, WWindow* parent, WTransaction* onTr
     lastError.clear();
     DataFile file;
     if (!StartTableDataFile(file, path, loadVersion)) {
-        Error("Could not open the file for saving: %s", path.c_str());
+        const std::string& reason = file.WriteErrorText();
+        Error(reason.empty() ? "Could not open the file for saving: %s" : "Could not open the file for saving: %s\r\n%s",
+              path.c_str(), reason.c_str());
         return false;
     }
-    bool exported = true;
     for (const std::string& table : tables) {
         WQuery rows(transaction);
         rows.SetSQL("select * from " + table);
+        // The file goes unfinished, and an earlier file of the name stays as it was.
         if (!rows.Open()) {
             Error("Could not open query the table: %s", table.c_str());
-            exported = false;
-            break;
+            return false;
         }
         WriteTable(file, table, rows);
     }
-    const bool written = FinishTableDataFile(file);
-    if (exported && !written) {
-        Error("The file could not be written completely: %s\r\n%s", path.c_str(), std::strerror(file.WriteError()));
-        exported = false;
-    }
-    if (!exported) RemoveWrittenFile(path);
-    return exported;
+    if (FinishTableDataFile(file)) return true;
+    Error("The file could not be written completely: %s\r\n%s", path.c_str(), file.WriteErrorText().c_str());
+    return false;
 }
 
 bool DBFile::Import(ImportArguments arguments) {

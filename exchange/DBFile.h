@@ -25,8 +25,8 @@ public:
     DBFile();
     ~DBFile() override;
 
-    // Writes the tables of the list, in its order; true when the whole file was written. A file
-    // that could not be written completely is deleted.
+    // Writes the tables of the list, in its order; true when the whole file was written. It
+    // takes the chosen name only then: until then an earlier file of that name stays.
     bool Export(const std::string& path, WWindow* parent, WTransaction* transaction,
                 const std::vector<std::string>& tables, int loadVersion);
 

@@ -69,7 +69,11 @@ std::string FormatV(const char* format, va_list arguments) {
 
 DataFile::DataFile() { line_.reserve(500); }
 
-DataFile::~DataFile() { Close(); }
+// A file written anew that was not closed is not whole: it never takes the old one's place.
+DataFile::~DataFile() {
+    whole_.reset();
+    Close();
+}
 
 void DataFile::SetErrorText(std::string text) {
     if (text.size() > MaxErrorText) text.resize(MaxErrorText);
@@ -78,9 +82,18 @@ void DataFile::SetErrorText(std::string text) {
 
 bool DataFile::OpenWrite(const std::string& path, const char* const* tags, bool append) {
     Close();
+    errorText_.clear();
+    writeError_ = 0;
+    writeErrorText_.clear();
     // Binary mode: the CR LF line ends are written by hand, as the file format wants them.
-    file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (!file_) {
+    if (append) {
+        file_ = std::fopen(path.c_str(), "ab");
+        if (!file_) writeErrorText_ = std::strerror(errno);
+    } else {
+        whole_ = std::make_unique<WFileWriter::WholeFile>(path);
+        if (!whole_->Open(writeErrorText_)) whole_.reset();
+    }
+    if (!IsOpen()) {
         // The owner shows this text in its own words; an empty one would tell the user nothing.
         SetErrorText("Could not open file '" + path + "'");
         return false;
@@ -88,8 +101,6 @@ bool DataFile::OpenWrite(const std::string& path, const char* const* tags, bool 
     tags_ = tags;
     tagCount_ = 0;
     while (tags_ && tags_[tagCount_]) ++tagCount_;
-    errorText_.clear();
-    writeError_ = 0;
     return true;
 }
 
@@ -120,6 +131,12 @@ bool DataFile::OpenRead(const std::string& path, const char* const* tags) {
 }
 
 bool DataFile::Close() {
+    if (whole_) {
+        const bool committed = whole_->Commit(writeErrorText_);
+        whole_.reset();
+        if (!committed && !writeError_) writeError_ = EIO;
+        return committed;
+    }
     if (!file_) return true;
     errno = 0;
     const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
@@ -127,17 +144,22 @@ bool DataFile::Close() {
     const bool closed = std::fclose(file_) == 0;
     if (!closed && !writeError_) writeError_ = errno ? errno : EIO;
     file_ = nullptr;
+    if (writeError_ && writeErrorText_.empty()) writeErrorText_ = std::strerror(writeError_);
     return flushed && closed && !writeError_;
 }
 
 void DataFile::Put(std::string_view bytes) {
+    if (whole_) {
+        whole_->Write(bytes);   // a failed write is told by the commit
+        return;
+    }
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() && !writeError_)
         writeError_ = errno ? errno : EIO;
 }
 
 void DataFile::WriteLine(std::string_view bytes, bool scrambled) {
-    if (!file_) return;
+    if (!file_ && !whole_) return;
     if (scrambled) {
         std::string hex;
         hex.reserve(bytes.size() * 2 + 2);

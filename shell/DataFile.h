@@ -6,18 +6,22 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/forms/WFileWriter.h"
 
 class DataFile {
 public:
     DataFile();
-    ~DataFile();   // closes a file still open, so that none leaks
+    ~DataFile();   // closes a file still open, so that none leaks; one written anew is dropped
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
     // tags: the caller's list of tag names, ended by a NULL entry; a tag's number is its
-    // position. The list must outlive the open file.
+    // position. The list must outlive the open file. A file written anew takes the place of
+    // the old one only when Close has written it whole; until then path keeps the old file.
     bool OpenWrite(const std::string& path, const char* const* tags, bool append);
     bool OpenRead(const std::string& path, const char* const* tags);
     // True when the file was written and closed without an error (or none was open).
@@ -64,9 +68,11 @@ public:
     void SetScramble(bool scramble) { scramble_ = scramble; }
     bool IsScrambled() const { return scramble_; }
     const std::string& GetErrorText() const { return errorText_; }
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_ != nullptr || whole_ != nullptr; }
     // The system's error number of the first write that failed since the file was opened, 0 if none.
     int WriteError() const { return writeError_; }
+    // The system's words for the write that failed; empty if none.
+    const std::string& WriteErrorText() const { return writeErrorText_; }
 
     static constexpr std::string_view ScrambleKey = "wumbrazel4tigoquv918273hapnixor52641";
 
@@ -86,6 +92,7 @@ private:
     const char* const* tags_ = nullptr;
     int tagCount_ = 0;
     std::FILE* file_ = nullptr;
+    std::unique_ptr<WFileWriter::WholeFile> whole_;   // a file written anew
     std::string line_;              // the whole current line, unscrambled
     std::size_t readPos_ = 0;       // next character to read; after the colon once the tag is read
     bool scramble_ = true;
@@ -98,4 +105,5 @@ private:
     long linesEnded_ = 0;           // line ends met so far; CR LF counts once
     bool afterCR_ = false;
     int writeError_ = 0;
+    std::string writeErrorText_;
 };

@@ -7,13 +7,14 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/db/CollationExtension.h"
+#include "platform/forms/WFileWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -112,12 +113,6 @@ bool Run(Connection& connection, const char* sql, std::string& reason, std::stri
     return false;
 }
 
-void RemoveWithJournal(const std::string& path) {
-    std::error_code error;
-    fs::remove(path, error);
-    fs::remove(path + "-journal", error);
-}
-
 // Opens source for reading when it is a regular file; -1 with the system's reason if not.
 int OpenRegularFile(const std::string& source, std::string& reason) {
     // Not blocking: a pipe picked by mistake must not hang the program.
@@ -135,66 +130,16 @@ int OpenRegularFile(const std::string& source, std::string& reason) {
     return in;
 }
 
-bool WriteAll(int out, const char* data, ssize_t size, std::string& reason) {
-    for (ssize_t done = 0; done < size;) {
-        const ssize_t put = ::write(out, data + done, static_cast<std::size_t>(size - done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) {
-            reason = SystemReason(errno);
-            return false;
-        }
-        done += put;
-    }
-    return true;
-}
-
-// Writes what read hands out (into the buffer; 0 at the end, -1 with its reason on failure)
-// into a new file target, flushed to the disk; on failure the reason.
-bool WriteNewFile(const std::string& target, const std::function<ssize_t(char*, std::size_t)>& read,
-                  std::string& reason) {
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        reason = SystemReason(errno);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t got = read(buffer, sizeof buffer);
-        if (got == 0) break;
-        ok = got > 0 && WriteAll(out, buffer, got, reason);
-        if (!ok) break;
-    }
-    if (ok && ::fsync(out) != 0) {
-        reason = SystemReason(errno);
-        ok = false;
-    }
-    if (::close(out) != 0 && ok) {
-        reason = SystemReason(errno);
-        ok = false;
-    }
-    return ok;
-}
-
-bool CopyBytes(const std::string& source, const std::string& target, std::string& reason) {
-    const int in = OpenRegularFile(source, reason);
-    if (in < 0) return false;
-    const bool copied = WriteNewFile(target, [&](char* buffer, std::size_t size) {
-        for (;;) {
-            const ssize_t got = ::read(in, buffer, size);
-            if (got >= 0 || errno != EINTR) {
-                if (got < 0) reason = SystemReason(errno);
-                return got;
-            }
-        }
-    }, reason);
-    ::close(in);
-    return copied;
+// A file offered as a database, opened as any SQLite program opens it: writable where the system
+// allows, so that a write left half done by a program that ended is rolled back first and the
+// committed pages of its -wal are read.
+Connection OpenDatabaseFile(const std::string& path) {
+    return Connection(path, SQLITE_OPEN_READWRITE);
 }
 
 // The bytes of the connection's database file, read through SQLite's own handle: a descriptor
 // of our own, once closed, would take SQLite's locks on the file with it.
-bool CopyDatabaseBytes(Connection& database, const std::string& target, std::string& reason) {
+bool ReadFileBytes(Connection& database, std::string& bytes, std::string& reason) {
     sqlite3_file* file = nullptr;
     sqlite3_int64 size = 0;
     if (sqlite3_file_control(database.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
@@ -202,30 +147,124 @@ bool CopyDatabaseBytes(Connection& database, const std::string& target, std::str
         reason = sqlite3_errstr(SQLITE_IOERR);
         return false;
     }
-    sqlite3_int64 offset = 0;
-    return WriteNewFile(target, [&](char* buffer, std::size_t capacity) -> ssize_t {
-        const auto amount = static_cast<int>(std::min<sqlite3_int64>(capacity, size - offset));
-        if (amount == 0) return 0;
-        const int code = file->pMethods->xRead(file, buffer, amount, offset);
+    bytes.resize(static_cast<std::size_t>(size));
+    for (sqlite3_int64 offset = 0; offset < size;) {
+        const int amount = static_cast<int>(std::min<sqlite3_int64>(1 << 20, size - offset));
+        const int code = file->pMethods->xRead(file, bytes.data() + offset, amount, offset);
         if (code != SQLITE_OK) {
             reason = ReasonOf(database.Handle(), code);
-            return -1;
+            return false;
         }
         offset += amount;
-        return amount;
-    }, reason);
+    }
+    return true;
 }
 
-// The partial file takes the target's name in one step; a read-only target is replaced too.
-bool RenameIntoPlace(const std::string& partial, const std::string& target, std::string& reason) {
-    std::error_code error;
-    if (fs::exists(target, error))
-        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                        error);
-    fs::rename(partial, target, error);
-    if (!error) return true;
-    reason = error.message();
+// The committed pages of a database in write-ahead mode, part in its -wal, as the bytes of a
+// database file that stands alone: SQLite copies every page into memory, and the copy is marked
+// as a file without a -wal.
+bool ReadWalDatabase(Connection& from, std::string& bytes, std::string& reason) {
+    Connection memory(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!memory.Opened(reason) || Backup(from, memory, reason) != SQLITE_OK) return false;
+    sqlite3_int64 size = 0;
+    unsigned char* image = sqlite3_serialize(memory.Handle(), "main", &size, 0);
+    if (!image) {
+        reason = sqlite3_errstr(SQLITE_NOMEM);
+        return false;
+    }
+    bytes.assign(reinterpret_cast<const char*>(image), static_cast<std::size_t>(size));
+    sqlite3_free(image);
+    // The file format's read and write versions: 2 is write-ahead, 1 the rollback journal.
+    if (bytes.size() > 19) bytes[18] = bytes[19] = 1;
+    return true;
+}
+
+// The committed database, as the bytes of a database file. The bytes are read under SQLite's
+// shared lock, which no program that writes the file can pass: the copy is the committed
+// database, byte for byte. A program in the middle of a write that has reached the file holds
+// it longer than the wait, and the copy is refused.
+bool ReadDatabase(Connection& from, std::string& bytes, std::string& reason) {
+    std::string mode, ignored;
+    if (!Run(from, "BEGIN", reason) || !Run(from, "select count(*) from sqlite_master", reason) ||
+        !Run(from, "PRAGMA journal_mode", reason, &mode)) {
+        Run(from, "ROLLBACK", ignored);
+        return false;
+    }
+    if (mode == "wal") {
+        Run(from, "COMMIT", ignored);
+        return ReadWalDatabase(from, bytes, reason);
+    }
+    const bool read = ReadFileBytes(from, bytes, reason);
+    Run(from, "COMMIT", ignored);
+    return read;
+}
+
+// Every page of from written into to by SQLite's backup, as one transaction of to.
+bool WriteInto(Connection& from, Connection& to, std::string& reason) {
+    std::string mode, ignored;
+    // A damaged target (one that claims more pages than its file holds) is still written over.
+    Run(to, "PRAGMA writable_schema = ON", ignored);
+    const int written = Run(to, "PRAGMA journal_mode", reason, &mode) ? Backup(from, to, reason) : SQLITE_ERROR;
+    Run(to, "PRAGMA writable_schema = OFF", ignored);
+    if (written != SQLITE_OK) return false;
+    // A source in write-ahead mode marks the target so; the target keeps the mode it had.
+    std::string now;
+    if (mode != "wal" && Run(to, "PRAGMA journal_mode", ignored, &now) && now == "wal")
+        Run(to, ("PRAGMA journal_mode = " + mode).c_str(), ignored);
+    return true;
+}
+
+using Row = std::vector<std::string>;
+
+// The rows of a query, each column as its type and bytes, for a comparison of values.
+bool ReadRows(Connection& connection, const std::string& sql, std::vector<Row>& rows, std::string& reason) {
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(connection.Handle(), sql.c_str(), -1, &statement, nullptr);
+    while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+        Row& row = rows.emplace_back();
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            const int type = sqlite3_column_type(statement, column);
+            const void* data = type == SQLITE_BLOB ? sqlite3_column_blob(statement, column)
+                                                   : static_cast<const void*>(sqlite3_column_text(statement, column));
+            const int size = sqlite3_column_bytes(statement, column);
+            row.push_back(std::to_string(type) + ':' +
+                          (data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : ""));
+        }
+        code = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (code == SQLITE_DONE) return true;
+    reason = ReasonOf(connection.Handle(), code);
     return false;
+}
+
+// Whether placed holds what source holds: the same schema, every table's rows alike, and
+// SQLite finds it whole.
+bool HoldsTheSame(Connection& source, Connection& placed, std::string& reason) {
+    std::string verdict;
+    if (!Run(placed, "PRAGMA integrity_check", reason, &verdict)) return false;
+    if (verdict != "ok") {
+        reason = verdict;
+        return false;
+    }
+    const auto alike = [&](const std::string& sql) {
+        std::vector<Row> expected, found;
+        if (!ReadRows(source, sql, expected, reason) || !ReadRows(placed, sql, found, reason)) return false;
+        if (expected != found) reason = "It does not hold what the chosen file holds.";
+        return expected == found;
+    };
+    const std::string schema = "select type, name, tbl_name, sql from sqlite_master order by type, name";
+    std::vector<Row> entries;
+    if (!alike(schema) || !ReadRows(source, schema, entries, reason)) return false;
+    const std::string table = std::to_string(SQLITE_TEXT) + ":table";
+    for (const Row& entry : entries) {
+        if (entry[0] != table) continue;
+        std::string name = entry[1].substr(table.find(':') + 1);
+        for (std::size_t at = name.find('"'); at != std::string::npos; at = name.find('"', at + 2))
+            name.insert(at, 1, '"');
+        if (!alike("select * from \"" + name + "\"")) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -239,50 +278,74 @@ std::string DatabaseFileCopy::UnreadableFileReason(const std::string& path) {
 
 bool DatabaseFileCopy::ReplaceFile(const std::string& source, const std::string& target,
                                    std::string& reason) {
-    const std::string partial = target + ".partial";
-    if (CopyBytes(source, partial, reason) && RenameIntoPlace(partial, target, reason)) return true;
-    RemoveWithJournal(partial);
-    return false;
+    std::string bytes;
+    const int in = OpenRegularFile(source, reason);
+    if (in < 0) return false;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(in, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+    if (got < 0) reason = SystemReason(errno);
+    ::close(in);
+    return got == 0 && WFileWriter::WriteWhole(target, bytes, reason);
 }
 
-// The bytes are copied under SQLite's shared lock, which no program that writes the file can
-// pass: the copy is the committed database, byte for byte. A program in the middle of a write
-// that has reached the file holds it longer than the wait, and the copy is refused. A database
-// in write-ahead mode keeps committed pages beside the file: SQLite copies its pages itself.
+// SQLite reads the committed database under its shared lock, which no program that writes the
+// file can pass; a program in the middle of a write that has reached the file holds it longer
+// than the wait, and the copy is refused. A database in write-ahead mode keeps committed pages
+// beside the file: SQLite reads those too.
 bool DatabaseFileCopy::Copy(const std::string& source, const std::string& target, std::string& reason) {
     reason = UnreadableFileReason(source);
     if (!reason.empty()) return false;
-    const std::string partial = target + ".partial";
-    RemoveWithJournal(partial);
-    bool copied = false;
+    if (WFileWriter::IsDatabaseInUse(target, reason)) return false;
+    std::string image;
     {
-        // Writable, so that a write left half done by a program that ended is rolled back first.
-        Connection from(source, SQLITE_OPEN_READWRITE);
-        std::string mode;
-        if (from.Opened(reason) && Run(from, "BEGIN", reason) &&
-            Run(from, "select count(*) from sqlite_master", reason) &&
-            Run(from, "PRAGMA journal_mode", reason, &mode)) {
-            if (mode == "wal") {
-                Run(from, "COMMIT", reason);
-                Connection to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-                copied = to.Opened(reason) && Backup(from, to, reason) == SQLITE_OK && to.Close(reason);
-            } else {
-                copied = CopyDatabaseBytes(from, partial, reason);
-                Run(from, "COMMIT", reason);
-            }
+        Connection from = OpenDatabaseFile(source);
+        if (!from.Opened(reason) || !ReadDatabase(from, image, reason)) return false;
+    }
+    return WFileWriter::WriteWhole(target, image, reason);
+}
+
+// SQLite's online backup writes the source's pages into the open target as one transaction of
+// the target, under its locks and through its journal: every other connection to the target
+// stays coherent, and a program that holds it is waited for, then told, with nothing changed.
+DatabaseFileCopy::Placement DatabaseFileCopy::PutInPlace(const std::string& source,
+                                                         const std::string& target, std::string& reason) {
+    reason = UnreadableFileReason(source);
+    if (!reason.empty() || WFileWriter::IsDatabaseInUse(source, reason)) return Placement::NotPlaced;
+    std::error_code error;
+    const bool existed = fs::exists(fs::symlink_status(target, error));
+    {
+        Connection from = OpenDatabaseFile(source);
+        // Created when missing: the start-up restores a database that is not there.
+        Connection to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (from.Opened(reason) && to.Opened(reason) && WriteInto(from, to, reason)) {
+            to.LoadNameOrder();
+            return HoldsTheSame(from, to, reason) ? Placement::Placed : Placement::PlacedNotAlike;
         }
     }
-    if (copied && RenameIntoPlace(partial, target, reason)) return true;
-    RemoveWithJournal(partial);
-    return false;
+    // An empty file made for a database that was not there is no database: it goes again.
+    if (!existed) {
+        fs::remove(target, error);
+        fs::remove(target + "-journal", error);
+    }
+    return Placement::NotPlaced;
+}
+
+bool DatabaseFileCopy::HoldTheSame(const std::string& source, const std::string& database) {
+    Connection from = OpenDatabaseFile(source);
+    Connection to(database, SQLITE_OPEN_READWRITE);
+    std::string reason;
+    to.LoadNameOrder();
+    return from.Opened(reason) && to.Opened(reason) && HoldsTheSame(from, to, reason);
 }
 
 DatabaseFileCopy::Verdict DatabaseFileCopy::Inspect(const std::string& path, long& version,
                                                     std::string& reason) {
     version = -1;
     reason = UnreadableFileReason(path);
-    if (!reason.empty()) return Verdict::Unreadable;
-    Connection file(path, SQLITE_OPEN_READONLY);
+    if (!reason.empty() || WFileWriter::IsDatabaseInUse(path, reason)) return Verdict::Unreadable;
+    Connection file = OpenDatabaseFile(path);
     if (!file.Opened(reason)) return Verdict::Unreadable;
     file.LoadNameOrder();
     std::string verdict;

@@ -44,9 +44,8 @@ void StartupOptions::SetDefaults() {
 }
 
 bool StartupOptions::Save() {
-    const std::string path = GetOptionsFileName();
-    const std::string temporary = path + ".tmp";
-    if (!OpenWrite(temporary, OptionsTags, false)) return false;
+    // Written whole beside the old file, which it replaces only then.
+    if (!OpenWrite(GetOptionsFileName(), OptionsTags, false)) return false;
     SetScramble(false);
     WriteTag(TagHeader);
     WriteInt(TagProductVersion, productVersion);
@@ -60,11 +59,7 @@ bool StartupOptions::Save() {
     WriteInt(TagPreviewMag, previewMag);
     WriteBool(TagSafeEdits, safeEdits);
     WriteTag(TagEnd);
-    if (!Close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return Close();
 }
 
 bool StartupOptions::Load() {

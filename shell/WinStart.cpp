@@ -235,12 +235,7 @@ bool WinStart::OnMenuRestoreDatabase(WEventData&) {
 }
 
 bool WinStart::OnMenuRestoreBackup(WEventData&) {
-    WFileRequest request;
-    request.title = "Restore database from backup";
-    request.folder = BackupFolder();
-    request.filters = {{"Database file (*.db)", "*.db"}, {"All files", "*.*"}};
-    if (const std::optional<std::string> file = FileDialog(this, request))
-        RestoreDatabase(*file, true);
+    if (const std::optional<std::string> file = ChooseStartupCopy()) RestoreDatabase(*file, true);
     return false;
 }
 

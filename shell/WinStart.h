@@ -15,6 +15,7 @@
 #include "platform/db/WTransaction.h"
 #include "platform/forms/WThread.h"
 #include "platform/report/WReportControl.h"
+#include "shell/DatabaseFileCopy.h"
 #include "shell/DatabaseLock.h"
 #include "shell/StartupOptions.h"
 #include "trips/WinSelectReport.h"
@@ -184,8 +185,10 @@ protected:
     bool OnDestroy(WEventData& event);
     void RunStartup();
     // The state of the database file once the start-up has connected to it.
-    enum class DatabaseState { Current, OtherVersion, Unavailable };
-    DatabaseState ConnectDatabase();
+    enum class DatabaseState { Current, OtherVersion, Damaged, Unavailable };
+    // damage: what SQLite found, for a damaged database.
+    DatabaseState ConnectDatabase(std::string& damage);
+    DatabaseState OtherVersionUnlessDamaged(std::string& damage);
     bool ReplaceWithEmptyTemplate();
     void ShowSetupError();
     void ShowCannotOpen(const std::string& reason);
@@ -194,10 +197,9 @@ protected:
 
     // Restore: Failed covers a refused file and a failed copy, both already reported.
     enum class RestoreOutcome { Restored, Cancelled, Failed };
-    RestoreOutcome RestoreDatabaseFile(std::optional<std::string> file, bool safetyCopy,
-                                       bool mustBeADatabase);
+    RestoreOutcome RestoreDatabaseFile(std::optional<std::string> file, bool safetyCopy);
     bool CheckCandidate(const std::string& file, long& version, bool& notADatabase);
-    bool PutDatabaseInPlace(const std::string& candidate);
+    bool PutDatabaseInPlace(const std::string& candidate, const std::optional<std::string>& fallback);
     bool ConnectAgain();
     void LookForZeroCharacters();
     std::optional<std::string> ChooseDataFile(bool save);
@@ -207,6 +209,10 @@ protected:
     void PruneBackupsSparing(const std::string& spared);
     bool MakeBackupFolder(std::string& reason);
     bool KeepReplacedDatabase(std::string& kept, std::string& reason);
+    static DatabaseFileCopy::Verdict VerdictOn(const std::string& path);
+    bool MoveAsideLeftovers();
+    bool RestoreDamagedDatabase(const std::string& reason);
+    std::optional<std::string> ChooseStartupCopy();
     void ShowCopyError(const std::string& target, const std::string& reason);
     void ShowNotADatabase(const std::string& file);
 

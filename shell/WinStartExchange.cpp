@@ -115,10 +115,14 @@ std::optional<std::string> WinStart::MakeImportSafetyCopy() {
 
 // The copy was made from this very database a moment before the import: no version check,
 // and no rewriting of the cooking measures, which already follow the option. It is still read
-// whole before it replaces anything.
+// whole before it replaces anything, and a database that the import's roll-back left as the
+// copy holds it is not written again (another program reading it would only hold that up).
 void WinStart::PutBackSafetyCopy(const std::string& copy) {
     long version = -1;
     bool notADatabase = false;
-    if (CheckCandidate(copy, version, notADatabase)) PutDatabaseInPlace(copy);
-    else if (notADatabase) ShowNotADatabase(copy);
+    if (CheckCandidate(copy, version, notADatabase)) {
+        if (!DatabaseFileCopy::HoldTheSame(copy, DatabasePath())) PutDatabaseInPlace(copy, std::nullopt);
+    } else if (notADatabase) {
+        ShowNotADatabase(copy);
+    }
 }

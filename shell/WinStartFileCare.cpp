@@ -4,6 +4,7 @@
 // then connects again (or the program ends) and re-reads the trips list.
 
 #include <algorithm>
+#include <iterator>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -134,32 +135,41 @@ bool WinStart::ConnectAgain() {
 // was for a file that holds no database.
 bool WinStart::CheckCandidate(const std::string& file, long& version, bool& notADatabase) {
     std::string reason;
-    notADatabase = false;
-    switch (DatabaseFileCopy::Inspect(file, version, reason)) {
-        case DatabaseFileCopy::Verdict::Sound: return true;
-        case DatabaseFileCopy::Verdict::NotADatabase: notADatabase = true; return false;
-        case DatabaseFileCopy::Verdict::Damaged:
-            MessageBox(this, "Database File Error",
-                       FormatText("The database '%s' is damaged:\r\n%s\r\nIt was not put in place.",
-                                  file.c_str(), reason.c_str()),
-                       WMessageIcon::Stop, WMessageButtons::OK);
-            return false;
-        case DatabaseFileCopy::Verdict::Unreadable: ShowCopyError(DatabasePath(), reason); return false;
-    }
+    const DatabaseFileCopy::Verdict verdict = DatabaseFileCopy::Inspect(file, version, reason);
+    notADatabase = verdict == DatabaseFileCopy::Verdict::NotADatabase;
+    if (verdict == DatabaseFileCopy::Verdict::Sound || notADatabase) return verdict == DatabaseFileCopy::Verdict::Sound;
+    const char* what = verdict == DatabaseFileCopy::Verdict::Damaged ? "is damaged" : "could not be read";
+    MessageBox(this, "Database File Error",
+               FormatText("The database '%s' %s:\r\n%s\r\nIt was not put in place.", file.c_str(), what,
+                          reason.c_str()),
+               WMessageIcon::Stop, WMessageButtons::OK);
     return false;
 }
 
-// The database closed, the checked candidate takes its place, and the database opens again.
-// False when it could not be put in place (reported; the database is as it was) or the database
-// could not be opened again.
-bool WinStart::PutDatabaseInPlace(const std::string& candidate) {
+// The checked candidate is written into the database by SQLite, with the program's connection
+// closed, and the database opens again. False when it could not be put in place (reported; the
+// database is as it was), when what was written does not read back as the candidate (reported;
+// then the fallback, when given, is put back) or when the database could not be opened again.
+bool WinStart::PutDatabaseInPlace(const std::string& candidate, const std::optional<std::string>& fallback) {
     // The start-up restores a missing database before it first connects.
     const bool connected = transaction_KVO->IsConnected();
     transaction_KVO->Disconnect();
     std::string reason;
-    const bool placed = DatabaseFileCopy::ReplaceFile(candidate, DatabasePath(), reason);
-    if (!placed) ShowCopyError(DatabasePath(), reason);
-    return (!connected || ConnectAgain()) && placed;
+    const DatabaseFileCopy::Placement placement = DatabaseFileCopy::PutInPlace(candidate, DatabasePath(), reason);
+    if (placement == DatabaseFileCopy::Placement::NotPlaced) {
+        MessageBox(this, "Database File Error",
+                   FormatText("The database '%s' could not be put in place:\r\n%s\r\nThe database is as it was.",
+                              candidate.c_str(), reason.c_str()),
+                   WMessageIcon::Stop, WMessageButtons::OK);
+    } else if (placement == DatabaseFileCopy::Placement::PlacedNotAlike) {
+        std::string text = FormatText("The database '%s' was written in place of '%s', which does not read back "
+                                      "as it should:\r\n%s",
+                                      candidate.c_str(), DatabasePath().c_str(), reason.c_str());
+        if (fallback) text += FormatText("\r\nThe database is put back from '%s'.", fallback->c_str());
+        MessageBox(this, "Database File Error", text, WMessageIcon::Stop, WMessageButtons::OK);
+        if (fallback) PutDatabaseInPlace(*fallback, std::nullopt);
+    }
+    return (!connected || ConnectAgain()) && placement == DatabaseFileCopy::Placement::Placed;
 }
 
 std::string WinStart::DatabasePath() const { return programFolder + "Kestavo.db"; }
@@ -184,8 +194,54 @@ bool WinStart::KeepReplacedDatabase(std::string& kept, std::string& reason) {
     PruneBackups();
     kept += FreeReplacedName(BackupFolder(), LocalNow());
     transaction_KVO->Disconnect();
-    if (!ReplaceFileWithCopy(DatabasePath(), kept, &reason)) return false;
+    // Read through SQLite, which alone knows what a -wal beside it holds; of a file that SQLite
+    // cannot read whole (no database, a damaged one) the bytes are what there is to keep.
+    if (!DatabaseFileCopy::Copy(DatabasePath(), kept, reason)) {
+        const DatabaseFileCopy::Verdict verdict = VerdictOn(DatabasePath());
+        if (verdict != DatabaseFileCopy::Verdict::NotADatabase && verdict != DatabaseFileCopy::Verdict::Damaged)
+            return false;
+        if (!ReplaceFileWithCopy(DatabasePath(), kept, &reason)) return false;
+    }
     lastSavedCopy = kept;
+    return true;
+}
+
+DatabaseFileCopy::Verdict WinStart::VerdictOn(const std::string& path) {
+    long version = -1;
+    std::string reason;
+    return DatabaseFileCopy::Inspect(path, version, reason);
+}
+
+// What a database that is gone left beside it (its journal, its -wal and -shm) SQLite would take
+// for a new file's own and roll into it: they go aside into the backup folder, under one name
+// of their own ("Left_" and this minute's dated name), before a file is made there.
+bool WinStart::MoveAsideLeftovers() {
+    const char* const companions[] = {"-journal", "-wal", "-shm"};
+    std::vector<std::string> left;
+    for (const char* companion : companions)
+        if (!PathIsFree(DatabasePath() + companion)) left.push_back(companion);
+    if (left.empty()) return true;
+    std::string reason;
+    if (!MakeBackupFolder(reason)) {
+        ShowCopyError(BackupFolder(), reason);
+        return false;
+    }
+    const std::string stem = "Left_" + DatedStem(LocalNow());
+    std::string name = stem + ".db";
+    for (int number = 1; number < 10000; ++number) {
+        if (std::all_of(std::begin(companions), std::end(companions),
+                        [&](const char* companion) { return PathIsFree(BackupFolder() + name + companion); }))
+            break;
+        name = FormatText("%s_%02d.db", stem.c_str(), number);
+    }
+    for (const std::string& companion : left) {
+        std::error_code error;
+        fs::rename(DatabasePath() + companion, BackupFolder() + name + companion, error);
+        if (error) {
+            ShowCopyError(BackupFolder() + name + companion, error.message());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -294,11 +350,10 @@ std::optional<std::string> WinStart::SaveDatabaseCopy(std::optional<std::string>
 }
 
 bool WinStart::RestoreDatabase(std::optional<std::string> file, bool safetyCopy) {
-    return RestoreDatabaseFile(std::move(file), safetyCopy, false) == RestoreOutcome::Restored;
+    return RestoreDatabaseFile(std::move(file), safetyCopy) == RestoreOutcome::Restored;
 }
 
-WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string> file,
-                                                       bool safetyCopy, bool mustBeADatabase) {
+WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string> file, bool safetyCopy) {
     if (!file) {
         WFileRequest request;
         request.title = "Restore Database From File";
@@ -311,6 +366,7 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
     // Restoring the database over itself would change nothing.
     if (SameFile(*file, DatabasePath())) return RestoreOutcome::Failed;
 
+    std::optional<std::string> safety;
     if (safetyCopy) {
         PruneBackupsSparing(*file);
         std::string reason;
@@ -319,24 +375,24 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
             return RestoreOutcome::Failed;
         }
         // Without a safety copy the old database could not come back: leave it in place.
-        if (!SaveDatabaseCopy(BackupFolder(), FreeSafetyCopyName(BackupFolder(), LocalNow())))
-            return RestoreOutcome::Failed;
+        safety = SaveDatabaseCopy(BackupFolder(), FreeSafetyCopyName(BackupFolder(), LocalNow()));
+        if (!safety) return RestoreOutcome::Failed;
     }
 
     long version = -1;
     bool notADatabase = false;
     const bool sound = CheckCandidate(*file, version, notADatabase);
     RestoreOutcome outcome = RestoreOutcome::Failed;
-    if (notADatabase && mustBeADatabase) {
+    if (notADatabase) {
         ShowNotADatabase(*file);
-    } else if (safetyCopy && (notADatabase || (sound && version != ExpectedVersion))) {
+    } else if (safetyCopy && sound && version != ExpectedVersion) {
         // Another version is refused before it replaces anything; the restore still counts as
         // done. The start-up's restore leaves this to the start-up's own version check.
         ShowBadVersionMessage(std::nullopt);
         outcome = RestoreOutcome::Restored;
-    } else if (sound || notADatabase) {
+    } else if (sound) {
         zeroCharacterSearch.Wait();   // it looked at the file that goes now
-        if (PutDatabaseInPlace(*file)) outcome = RestoreOutcome::Restored;
+        if (PutDatabaseInPlace(*file, safety)) outcome = RestoreOutcome::Restored;
     }
     // The start-up connects, and applies the option, once the database is there.
     if (transaction_KVO->IsConnected()) {
@@ -347,6 +403,15 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
         RefreshTrips(-1);
     }
     return outcome;
+}
+
+// The open dialog of Restore from startup backup..., in the folder of the dated copies.
+std::optional<std::string> WinStart::ChooseStartupCopy() {
+    WFileRequest request;
+    request.title = "Restore database from backup";
+    request.folder = BackupFolder();
+    request.filters = DatabaseFilters;
+    return FileDialog(this, request);
 }
 
 void WinStart::ShowNotADatabase(const std::string& file) {

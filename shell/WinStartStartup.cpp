@@ -11,6 +11,9 @@
 
 #include "catalogue/WinConvert.h"
 #include "platform/forms/GuiCall.h"
+#include "platform/forms/WFileWriter.h"
+#include "shell/DatabaseFileCopy.h"
+#include "shell/FormatText.h"
 #include "shell/ODBCAdmin.h"
 #include "shell/WinFirstHelp.h"
 #include "shell/WinStart.h"
@@ -101,8 +104,12 @@ void WinStart::RunStartup() {
         // The restore connects: the data source must be there first, since the driver manager
         // remembers for a while that a data source was missing.
         RegisterDataSource();
+        if (!MoveAsideLeftovers()) {
+            Close();
+            return;
+        }
         // A file that is no database, or a copy that failed, has been reported: ask again.
-        if (RestoreDatabaseFile(std::nullopt, false, true) == RestoreOutcome::Cancelled) {
+        if (RestoreDatabaseFile(std::nullopt, false) == RestoreOutcome::Cancelled) {
             Close();
             return;
         }
@@ -115,20 +122,34 @@ void WinStart::RunStartup() {
     }
 
     bool datedCopyMade = false;
-    switch (ConnectDatabase()) {
-        case DatabaseState::Current:
-            break;
-        case DatabaseState::Unavailable:
-            Close();
-            return;
-        case DatabaseState::OtherVersion:
-            if (!ReplaceWithEmptyTemplate()) {
+    for (bool settled = false; !settled;) {
+        std::string damage;
+        switch (ConnectDatabase(damage)) {
+            case DatabaseState::Current:
+                settled = true;
+                break;
+            case DatabaseState::Unavailable:
                 Close();
                 return;
-            }
-            datedCopyMade = true;
-            break;
+            case DatabaseState::OtherVersion:
+                if (!ReplaceWithEmptyTemplate()) {
+                    Close();
+                    return;
+                }
+                datedCopyMade = true;
+                settled = true;
+                break;
+            case DatabaseState::Damaged:
+                // A restored start-up copy is connected to and looked at again.
+                if (!RestoreDamagedDatabase(damage)) {
+                    Close();
+                    return;
+                }
+                break;
+        }
     }
+    // From here on no file the program writes may take the database's place.
+    WFileWriter::ProtectDatabase(DatabasePath());
 
     BuildTableSchemas();
     if (!datedCopyMade) {
@@ -161,14 +182,15 @@ void WinStart::RunStartup() {
 }
 
 // Connects and tells what the file holds. A file that holds no database, or no DBVersion, is of
-// another version and makes way for the template (kept as this start's dated copy). One that
-// cannot be read just now (locked, busy, no permission, an I/O error) is left as it is: the
-// user's data may be behind a passing fault. Unavailable has been reported.
-WinStart::DatabaseState WinStart::ConnectDatabase() {
+// another version and makes way for the template (kept as this start's dated copy); one that
+// SQLite finds damaged is the user's data, told as damaged. One that cannot be read just now
+// (locked, busy, no permission, an I/O error) is left as it is: the user's data may be behind a
+// passing fault. Unavailable has been reported.
+WinStart::DatabaseState WinStart::ConnectDatabase(std::string& damage) {
     transaction_KVO->Disconnect();
     if (!transaction_KVO->Connect()) {
         const WDbFailure& failure = transaction_KVO->LastFailure();
-        if (failure.kind == WDbFailureKind::NotADatabase) return DatabaseState::OtherVersion;
+        if (failure.kind == WDbFailureKind::NotADatabase) return OtherVersionUnlessDamaged(damage);
         if (failure.kind == WDbFailureKind::NoDataSource)
             ShowSetupError();
         else
@@ -178,11 +200,45 @@ WinStart::DatabaseState WinStart::ConnectDatabase() {
     std::string reason;
     switch (ReadDatabaseVersion(&reason)) {
         case VersionCheck::Matches: return DatabaseState::Current;
-        case VersionCheck::Mismatch: return DatabaseState::OtherVersion;
+        case VersionCheck::Mismatch: return OtherVersionUnlessDamaged(damage);
         case VersionCheck::Unreadable: break;
     }
     ShowCannotOpen(reason);
     return DatabaseState::Unavailable;
+}
+
+// The driver takes a damaged file for no database at all: SQLite's own check tells them apart.
+WinStart::DatabaseState WinStart::OtherVersionUnlessDamaged(std::string& damage) {
+    long version = -1;
+    if (DatabaseFileCopy::Inspect(DatabasePath(), version, damage) != DatabaseFileCopy::Verdict::Damaged)
+        return DatabaseState::OtherVersion;
+    transaction_KVO->Disconnect();
+    return DatabaseState::Damaged;
+}
+
+// A damaged database is never swapped for the empty template: the user is told what SQLite
+// found and where the start-up copies are, and may pick one to restore; the damaged file is kept
+// aside first. False when the user closes Kestavo instead, the database left as it is.
+bool WinStart::RestoreDamagedDatabase(const std::string& reason) {
+    bool kept = false;
+    for (;;) {
+        const std::string text = FormatText(
+            "The Kestavo database '%s' is damaged:\r\n%s\r\nThe start-up copies in '%s' hold it as it was "
+            "at earlier starts. Choose OK to restore one of them, as Restore from startup backup... does, "
+            "or Cancel to close Kestavo and leave the database as it is.",
+            DatabasePath().c_str(), reason.c_str(), BackupFolder().c_str());
+        if (MessageBox(this, "Database Damaged", text, WMessageIcon::Stop, WMessageButtons::OKCancel) !=
+            WMessageAnswer::OK)
+            return false;
+        std::string keptAs, why;
+        if (!kept && !KeepReplacedDatabase(keptAs, why)) {
+            ShowCopyError(keptAs, why);
+            return false;
+        }
+        kept = true;
+        const std::optional<std::string> file = ChooseStartupCopy();
+        if (file && RestoreDatabaseFile(*file, false) == RestoreOutcome::Restored) return true;
+    }
 }
 
 void WinStart::ShowCannotOpen(const std::string& reason) {
@@ -212,7 +268,13 @@ bool WinStart::ReplaceWithEmptyTemplate() {
         return false;
     }
     ShowBadVersionMessage(kept);
-    if (!ReplaceFileWithCopy(emptyTemplate, DatabasePath(), &reason)) {
+    // SQLite writes the template into the file, as any program that has it open expects; a file
+    // that holds no database no such program can have open, and the template's bytes replace it.
+    const bool placed =
+        VerdictOn(DatabasePath()) == DatabaseFileCopy::Verdict::NotADatabase
+            ? ReplaceFileWithCopy(emptyTemplate, DatabasePath(), &reason)
+            : DatabaseFileCopy::PutInPlace(emptyTemplate, DatabasePath(), reason) == DatabaseFileCopy::Placement::Placed;
+    if (!placed) {
         ShowCopyError(DatabasePath(), reason);
         return false;
     }

@@ -1,14 +1,18 @@
 #include "platform/report/WholePdfFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include <QFile>
+#include <QTemporaryFile>
 
-WholePdfFile::WholePdfFile(QString path) : path_(std::move(path)), temporary_(path_ + ".partial") {
-    QFile::remove(temporary_);
+#include "platform/forms/WFileWriter.h"
+
+WholePdfFile::WholePdfFile(QString path) : path_(std::move(path)) {
+    // A name of its own beside the chosen one, so that no file of the folder is overwritten.
+    QTemporaryFile unique(path_ + QStringLiteral(".XXXXXX.partial"));
+    unique.setAutoRemove(false);
+    temporary_ = unique.open() ? unique.fileName() : path_ + QStringLiteral(".partial");
 }
 
 WholePdfFile::~WholePdfFile() {
@@ -33,11 +37,16 @@ bool WholePdfFile::IsWhole(const QString& path) {
 
 bool WholePdfFile::PutInPlace() {
     if (!IsWhole(temporary_)) return false;
-    // On the disk before it takes the name: a late write error shows here, not in the user's file.
-    const int written = ::open(QFile::encodeName(temporary_).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = written >= 0 && ::fsync(written) == 0;
-    if (written >= 0) ::close(written);
-    placed_ = synced && std::rename(QFile::encodeName(temporary_).constData(),
-                                    QFile::encodeName(path_).constData()) == 0;
+    // The checked file reaches the chosen name through the program's one file writer, which
+    // never writes over the open database and replaces the old file only once the new is whole.
+    QFile written(temporary_);
+    if (!written.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = written.readAll();
+    written.close();
+    std::string reason;
+    placed_ = WFileWriter::WriteWhole(QFile::encodeName(path_).toStdString(),
+                                      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                      reason);
+    if (placed_) QFile::remove(temporary_);
     return placed_;
 }

@@ -1,6 +1,7 @@
 """Files the program writes or puts back, through the desktop: a database saved while another
-program writes or locks it, a damaged copy offered for a restore, and a PDF saved onto a full
-disk. Each is either whole or refused with a message, and the program keeps its database."""
+program writes or locks it, a damaged copy offered for a restore, a restore while another program
+holds the database in write-ahead mode, and a PDF and an export saved onto a full disk. Each is
+either whole or refused with a message, and the program keeps its database."""
 import contextlib
 import os
 import sqlite3
@@ -27,8 +28,9 @@ def add_trips(program_dir):
 
 @contextlib.contextmanager
 def another_program(database, hold):
-    """Another SQLite program on the database: "spill" (a write whose pages reached the file) or
-    "exclusive"; it lets go when the block ends."""
+    """Another SQLite program on the database: "spill" (a write whose pages reached the file),
+    "exclusive", "wal" (write-ahead mode with a committed trip not yet written back) or another mode
+    of second_writer.py; it lets go when the block ends."""
     writer = subprocess.Popen([sys.executable, SECOND_WRITER, database, hold], stdin=subprocess.PIPE,
                               stdout=subprocess.PIPE, text=True)
     try:
@@ -52,6 +54,13 @@ def integrity(path):
 def trips_in(path):
     with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as db:
         return sorted(name for (name,) in db.execute("select name from Trips"))
+
+
+def trips_table(desktop):
+    """The main window's trips list, once it shows the three trips."""
+    trips = desktop.control(desktop.window("Kestavo"), "table", "Trips:")
+    wait_for("the trips", lambda: len(table_cells(trips)) == len(TRIPS))
+    return trips
 
 
 def save_database(desktop, path):
@@ -79,9 +88,7 @@ class SaveWhileAnotherProgramWritesTest(unittest.TestCase):
 class SaveWhileAnotherProgramLocksTest(unittest.TestCase):
     def test_the_program_keeps_its_database_and_its_trips_list(self):
         with Desktop(prepare=add_trips) as desktop, tempfile.TemporaryDirectory(prefix="kvo-save-") as folder:
-            main = desktop.window("Kestavo")
-            trips = desktop.control(main, "table", "Trips:")
-            wait_for("the trips", lambda: len(table_cells(trips)) == 3)
+            trips = trips_table(desktop)
             copy = os.path.join(folder, "mine.db")
             with another_program(desktop.database, "exclusive"):
                 save_database(desktop, copy)
@@ -162,6 +169,62 @@ class PdfOntoAFullDiskTest(unittest.TestCase):
             desktop.choose_file("Save as PDF", path)
             desktop.answer("Report printing error", "OK", "could not be saved")
             self.assertEqual(os.listdir(folder), [])
+            self.assertTrue(desktop.running())
+
+
+class RestoreUnderAnotherProgramsWalTest(unittest.TestCase):
+    def test_the_chosen_trips_are_in_place_and_stay_once_the_other_program_ends(self):
+        with Desktop(prepare=add_trips) as desktop, tempfile.TemporaryDirectory(prefix="kvo-restore-") as folder:
+            trips = trips_table(desktop)
+            chosen = os.path.join(folder, "chosen.db")
+            with contextlib.closing(sqlite3.connect(desktop.database)) as db, \
+                    contextlib.closing(sqlite3.connect(chosen)) as copy:
+                db.backup(copy)
+                copy.execute("delete from Trips")
+                copy.execute("insert into Trips( name ) values( 'Chosen 1' ), ( 'Chosen 2' )")
+                copy.commit()
+
+            with another_program(desktop.database, "wal"):
+                desktop.menu("File", "Restore database...")
+                desktop.choose_file("Restore Database From File", chosen)
+                wait_for("the chosen trips", lambda: len(table_cells(trips)) == 2)
+                self.assertNotIn(FILE_ERROR, [window.name for window in desktop.windows()])
+            # The other program wrote its log back as it ended: the chosen trips stay, whole.
+            self.assertEqual(integrity(desktop.database), "ok")
+            self.assertEqual(trips_in(desktop.database), ["Chosen 1", "Chosen 2"])
+            select_row(desktop, trips, "Chosen 2")
+            self.assertTrue(desktop.running())
+
+
+def add_trips_and_ingredients(program_dir):
+    """The trips, and ingredients enough that their export does not fit a small disk."""
+    add_trips(program_dir)
+    with contextlib.closing(sqlite3.connect(os.path.join(program_dir, "Kestavo.db"))) as db:
+        db.executemany("insert into Ingredients( name, def_measure, modified ) values( ?, 10, '2024-01-01 00:00:00' )",
+                       [(f"Ingredient {number} of a long name, to fill the file",) for number in range(1000)])
+        db.commit()
+
+
+class ExportOntoAFullDiskTest(unittest.TestCase):
+    def test_the_export_is_reported_and_the_earlier_export_stays(self):
+        with Desktop(prepare=add_trips_and_ingredients) as desktop, tempfile.TemporaryDirectory(prefix="kvo-export-") as folder, \
+                full_disk(folder):
+            desktop.window("Kestavo")
+            path = os.path.join(folder, "camp.kvo")
+            with open(path, "w") as f:
+                f.write("earlier export")
+            desktop.menu("File", "Export database...")
+            desktop.press(desktop.window("Export Database Tables"), "OK")
+            dialog = desktop.window("Export Database to File")
+            desktop.fill(desktop.control(dialog, "text", "File name:"), path)
+            desktop.keys("Return")
+            desktop.answer("Export Database to File", "Yes", "already exists")
+            text = desktop.answer(FILE_ERROR, "OK", "could not be written completely")
+            self.assertIn(path, text)
+            self.assertIn("No space left on device", text)
+            with open(path) as f:
+                self.assertEqual(f.read(), "earlier export")
+            self.assertEqual(os.listdir(folder), ["camp.kvo"])
             self.assertTrue(desktop.running())
 
 

@@ -13,6 +13,7 @@
 #include "shell/DataFile.h"
 #include "platform/forms/ModalTakeOver.h"
 #include "tests/exchange/ExchangeData.h"
+#include "tests/support/FileRefusals.h"
 #include "tests/support/FileText.h"
 #include "tests/support/StrictModalForms.h"
 #include "tests/exchange/ScrambledLine.h"
@@ -300,26 +301,42 @@ TEST_F(DBFileTest, ANameEndsAtAZeroBytePlainOrScrambledAndTravelsOnUnchanged) {
     EXPECT_EQ(Rows(), imported);
 }
 
-// The export checks what it wrote: a file cut off by a full disk is an error and is deleted.
-TEST_F(DBFileTest, AnExportToAFullDiskFailsAndLeavesNoFile) {
+// An export onto a full disk is an error, and the earlier export of that name stays as it was:
+// it was emptied at once, and then deleted.
+TEST_F(DBFileTest, AnExportToAFullDiskFailsAndKeepsTheEarlierFile) {
+    const fs::path disk = folder.File("disk");
+    fs::create_directories(disk);
+    SmallFileSystem full(disk, 16 * 1024);
+    if (!full.Mounted()) GTEST_SKIP() << "no power to mount a file system here";
+    const fs::path file = disk / "data.kvo";
+    WriteFileText(file, "earlier export");
+    EXPECT_FALSE(ExportTo(file));
+    EXPECT_EQ(lastError, "The file could not be written completely: " + file.string() + "\r\nNo space left on device");
+    EXPECT_EQ(ReadFileText(file), "earlier export");
+    EXPECT_EQ(ListFolder(disk), std::vector<std::string>{"data.kvo"});
+}
+
+// Only a regular file is replaced: a link to a device would have been renamed over.
+TEST_F(DBFileTest, AnExportOntoALinkToADeviceIsRefusedAndTheLinkStays) {
     const fs::path link = folder.File("full.kvo");
     fs::create_symlink("/dev/full", link);
     EXPECT_FALSE(ExportTo(link));
-    EXPECT_EQ(lastError.rfind("The file could not be written completely: " + link.string() + "\r\n", 0), 0u)
-        << lastError;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_EQ(lastError, "Could not open the file for saving: " + link.string() + "\r\nOperation not supported");
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST_F(DBFileTest, AnExportIntoAMissingFolderFails) {
     const fs::path file = folder.File("missing/data.kvo");
     EXPECT_FALSE(ExportTo(file));
-    EXPECT_EQ(lastError, "Could not open the file for saving: " + file.string());
+    EXPECT_EQ(lastError.rfind("Could not open the file for saving: " + file.string(), 0), 0u) << lastError;
+    EXPECT_FALSE(fs::exists(folder.File("missing")));
 }
 
-TEST_F(DBFileTest, AnExportOfATableThatCannotBeReadDeletesTheFile) {
+TEST_F(DBFileTest, AnExportOfATableThatCannotBeReadKeepsTheEarlierFile) {
+    WriteFileText(folder.File("bad.kvo"), "earlier export");
     EXPECT_FALSE(ExportTo(folder.File("bad.kvo"), {"Ingredients", "NoSuchTable"}));
     EXPECT_EQ(lastError, "Could not open query the table: NoSuchTable");
-    EXPECT_FALSE(fs::exists(folder.File("bad.kvo")));
+    EXPECT_EQ(ReadFileText(folder.File("bad.kvo")), "earlier export");
 }
 
 // A row that the database refuses, in any table, fails the whole import and leaves none of it

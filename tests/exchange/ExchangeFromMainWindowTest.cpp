@@ -102,15 +102,15 @@ TEST_F(ExchangeFromMainWindowTest, AFileGivenImportsTheFoodTablesWithoutAsking) 
     EXPECT_TRUE(prompter.FileRequests().empty());
 }
 
-TEST_F(ExchangeFromMainWindowTest, AFailedImportPutsTheDatabaseBackByteForByte) {
+TEST_F(ExchangeFromMainWindowTest, AFailedImportPutsTheDatabaseBackAsItWas) {
     ASSERT_TRUE(window->ExportDatabase(DataFile().string()));
     ClearTables();
     RunSqliteOnFile(Database(), "create trigger refuse before insert on CourseIngredients "
                                 "begin select raise(abort, 'no lines'); end;");
-    const std::string bytes = ReadFileText(Database());
+    const std::string before = DatabaseContent(Database());
     EXPECT_FALSE(window->ImportDatabase(DataFile().string()));
     EXPECT_TRUE(MessageShown("Database File Error", "A row of the table 'CourseIngredients' could not be stored:\r\n"));
-    EXPECT_TRUE(ReadFileText(Database()) == bytes);
+    EXPECT_TRUE(DatabaseContent(Database()) == before);
     EXPECT_EQ(Count("Ingredients"), 0);
 }
 
@@ -125,17 +125,17 @@ struct BadNumberCase {
 
 class BadNumberImportTest : public ExchangeFromMainWindowTest, public ::testing::WithParamInterface<BadNumberCase> {};
 
-TEST_P(BadNumberImportTest, RefusesTheFileAndLeavesTheDatabaseByteForByte) {
+TEST_P(BadNumberImportTest, RefusesTheFileAndLeavesTheDatabaseAsItWas) {
     const BadNumberCase& c = GetParam();
     WriteFileText(DataFile(), "kvo_1_0:\r\nload_version: 103\r\ntable: Ingredients\r\nrows_start: id, name\r\n"
                               "row_start:\r\ncol_val_int: 5\r\ncol_val_str: pepper\r\nrow_end:\r\n"
                               "row_start:\r\n" + c.values + "\r\nrow_end:\r\nrows_end:\r\nkvo_end:\r\n");
-    const std::string bytes = ReadFileText(Database());
+    const std::string before = DatabaseContent(Database());
     EXPECT_FALSE(window->ImportDatabase(DataFile().string()));
     ASSERT_EQ(prompter.Messages().size(), 1u);
     EXPECT_EQ(prompter.Messages()[0].caption, "Database File Error");
     EXPECT_EQ(prompter.Messages()[0].text, c.message);
-    EXPECT_TRUE(ReadFileText(Database()) == bytes);
+    EXPECT_TRUE(DatabaseContent(Database()) == before);
     EXPECT_EQ(Count("Ingredients"), 1);
 }
 
@@ -225,13 +225,13 @@ TEST_F(ExchangeFromMainWindowTest, AnImportWhoseFirstSavepointIsRefusedIsToldOnc
     ClearTables();
     ConnectWithRefusals();
     ASSERT_TRUE(Refuse("BEGIN", "import_data"));
-    const std::string bytes = ReadFileText(Database());
+    const std::string before = DatabaseContent(Database());
     EXPECT_FALSE(window->ImportDatabase(DataFile().string()));
     ASSERT_EQ(prompter.Messages().size(), 1u);
     EXPECT_EQ(prompter.Messages()[0].caption, "Database File Error");
     EXPECT_EQ(prompter.Messages()[0].text,
               "The import could not be stored in the database:\r\nnot authorized\r\nNothing was imported.");
-    EXPECT_TRUE(ReadFileText(Database()) == bytes);
+    EXPECT_TRUE(DatabaseContent(Database()) == before);
     EXPECT_EQ(Count("Ingredients"), 0);
 
     ASSERT_TRUE(Refuse("", ""));

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/shell/ScratchFolder.h"
+#include "tests/support/FileRefusals.h"
 
 namespace {
 
@@ -388,12 +389,18 @@ TEST_F(DataFileTest, OpenAgainAfterCloseClearsTheError) {
     EXPECT_TRUE(reader.GetErrorText().empty());
 }
 
-TEST_F(DataFileTest, CloseReportsAWriteThatFailed) {
+TEST_F(DataFileTest, CloseReportsAWriteThatFailedAndKeepsTheOldFile) {
+    ScratchFolder::Write(path, "old file");
     DataFile file;
-    ASSERT_TRUE(file.OpenWrite("/dev/full", KvoTags, false));
+    ASSERT_TRUE(file.OpenWrite(path, KvoTags, false));
     file.SetScramble(false);
     file.WriteTag(Header);
-    EXPECT_FALSE(file.Close());
+    {
+        FileSizeLimit full(4);
+        EXPECT_FALSE(file.Close());
+    }
+    EXPECT_EQ(file.WriteErrorText(), "File too large");
+    EXPECT_EQ(ScratchFolder::Read(path), "old file");
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "tests/shell/ScratchFolder.h"
+#include "tests/support/FileRefusals.h"
 
 namespace {
 
@@ -27,6 +30,12 @@ void ExpectDefaults(const StartupOptions& o) {
 
 class StartupOptionsTest : public ::testing::Test {
 protected:
+    static std::vector<std::string> FilesHere() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
     void SetUp() override { folder.MakeCurrent(); }
     static void WriteOptionsFile(const std::string& bytes) { ScratchFolder::Write("kvo.dat", bytes); }
 
@@ -83,16 +92,19 @@ TEST_F(StartupOptionsTest, LineBreaksInTextsCannotAddLines) {
 
 TEST_F(StartupOptionsTest, SaveThatCannotWriteKeepsTheOldFile) {
     WriteOptionsFile(DefaultFile);
-    std::filesystem::create_directory("kvo.dat.tmp");   // the temporary file cannot be made
     options.reportType = 4;
-    EXPECT_FALSE(options.Save());
+    {
+        FileSizeLimit full(16);   // the new file cannot be written whole
+        EXPECT_FALSE(options.Save());
+    }
     EXPECT_EQ(ScratchFolder::Read("kvo.dat"), DefaultFile);
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"kvo.dat"});
 }
 
 TEST_F(StartupOptionsTest, SaveThatCannotReplaceLeavesNoTemporaryFile) {
     std::filesystem::create_directories("kvo.dat/in-the-way");
     EXPECT_FALSE(options.Save());
-    EXPECT_FALSE(std::filesystem::exists("kvo.dat.tmp"));
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"kvo.dat"});
 }
 
 struct LoadCase {

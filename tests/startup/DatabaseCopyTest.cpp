@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "tests/startup/MainWindowFixture.h"
+#include "tests/support/DamagedDatabase.h"
 #include "tests/support/FileRefusals.h"
 #include "tests/support/SecondWriter.h"
 
@@ -26,22 +27,6 @@ long CountOnFile(const fs::path& file, const char* sql) {
     }
     sqlite3_close(db);
     return value;
-}
-
-std::string IntegrityOf(const fs::path& file) {
-    sqlite3* db = nullptr;
-    std::string verdict = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        else
-            verdict = sqlite3_errmsg(db);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return verdict;
 }
 
 class DatabaseCopyTest : public RunningMainWindowTest {

@@ -303,9 +303,8 @@ TEST_P(FailedRestoreCopyTest, IsReportedAndKeepsTheDatabase) {
     const fs::path source = root.Path() / "picked.db";
     GetParam().make(source);
     EXPECT_FALSE(window->RestoreDatabase(source.string(), true));
-    EXPECT_TRUE(MessageShown("Database File Error", "The database could not be copied to '" +
-                                                        Database().string() + "':\r\n" +
-                                                        GetParam().reason));
+    EXPECT_TRUE(MessageShown("Database File Error", "The database '" + source.string() +
+                                                        "' could not be read:\r\n" + GetParam().reason));
     EXPECT_TRUE(window->transaction_KVO->IsConnected());
     EXPECT_EQ(TripCount(), 1);
 }
@@ -349,13 +348,40 @@ TEST_P(RestoreBrokenFileTest, IsRefusedWithItsReasonAndTheDatabaseStays) {
     EXPECT_EQ(ReadFileText(broken), brokenBytes);
 }
 
-// A copy cut short, or one whose DBVersion page is damaged, was refused as "Bad database version".
+// A copy cut short, or one whose DBVersion page is damaged, was refused as "Bad database version";
+// so was a text file, which holds no database of any version.
 INSTANTIATE_TEST_SUITE_P(
     Files, RestoreBrokenFileTest,
     ::testing::Values(
         BrokenFileCase{"ZeroBytes", BrokenDatabase::ZeroBytes, "Bad database version", ""},
-        BrokenFileCase{"TextFile", BrokenDatabase::TextFile, "Bad database version", ""},
+        BrokenFileCase{"TextFile", BrokenDatabase::TextFile, "Startup Error", "is not a Kestavo database"},
         BrokenFileCase{"TruncatedToHalf", BrokenDatabase::TruncatedToHalf, "Database File Error", "is damaged"},
         BrokenFileCase{"VersionPageDamaged", BrokenDatabase::VersionPageDamaged, "Database File Error",
                        "is damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A save onto the database's journal or write-ahead log was taken, and SQLite then deleted the
+// copy (or rolled it into the database); a restore from one is no database of the user's.
+class CompanionOfTheDatabaseTest : public FileCareTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CompanionOfTheDatabaseTest, IsRefusedAsASaveTargetWithAWord) {
+    const fs::path companion = Database().string() + GetParam();
+    prompter.AnswerFile(companion.string());
+    EXPECT_FALSE(window->SaveDatabaseCopy(std::nullopt, std::nullopt));
+    EXPECT_TRUE(MessageShown("Database File Error", "The database could not be copied to '" + companion.string() +
+                                                        "':\r\nIt is the database Kestavo has open"));
+    EXPECT_FALSE(fs::exists(companion));
+    EXPECT_TRUE(window->transaction_KVO->IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, CompanionOfTheDatabaseTest, ::testing::Values("-journal", "-wal", "-shm"),
+                         [](const auto& info) { return info.param.substr(1); });
+
+// A legal name of 255 bytes was refused as "File name too long": the temporary name was longer.
+TEST_F(FileCareTest, ASaveUnderANameOfTheLongestLengthIsMade) {
+    const fs::path target = root.Path() / (std::string(252, 'k') + ".db");
+    prompter.AnswerFile(target.string());
+    ASSERT_TRUE(window->SaveDatabaseCopy(std::nullopt, std::nullopt));
+    EXPECT_TRUE(prompter.Messages().empty());
+    EXPECT_EQ(ReadFileText(target), ReadFileText(Database()));
+}

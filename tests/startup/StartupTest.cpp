@@ -10,11 +10,15 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <regex>
+#include <vector>
 
 #include "shell/ApplicationClass.h"
 #include "tests/support/DamagedDatabase.h"
+#include "tests/support/FileRefusals.h"
 #include "tests/support/MainWindowDatabaseTest.h"
+#include "tests/support/SecondWriter.h"
 
 
 TEST_F(MainWindowTest, RunsOnTheTemplateAndWritesItsFiles) {
@@ -193,14 +197,65 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Broken("ZeroBytes", BrokenDatabase::ZeroBytes), Broken("TextFile", BrokenDatabase::TextFile),
         Broken("BadHeader", BrokenDatabase::BadHeader),
-        Broken("TruncatedToHalf", BrokenDatabase::TruncatedToHalf),
-        Broken("VersionPageDamaged", BrokenDatabase::VersionPageDamaged),
         BrokenCase{"NoDBVersionTable",
                    [](const fs::path& path) {
                        fs::copy_file(TemplateDatabasePath(), path);
                        RunSqliteOnFile(path, "drop table DBVersion;");
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged database was called another version and swapped for the empty template: the user's
+// data was left only in a damaged kept file, and nothing pointed at the start-up copies.
+class DamagedDatabaseStartTest : public MainWindowTest, public ::testing::WithParamInterface<BrokenDatabase> {};
+
+TEST_P(DamagedDatabaseStartTest, IsToldAsDamagedAndLeftAsItIsWhenTheUserCloses) {
+    WriteBrokenDatabase(GetParam(), Database());
+    const std::string oldBytes = ReadFileText(Database());
+    prompter.Answer(WMessageAnswer::Cancel);
+    Start();
+    EXPECT_FALSE(window->HasWindow());
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    const auto shown = prompter.Messages()[0];
+    EXPECT_EQ(shown.caption, "Database Damaged");
+    EXPECT_EQ(shown.text.rfind("The Kestavo database '" + Database().string() + "' is damaged:\r\n", 0), 0u)
+        << shown.text;
+    EXPECT_NE(shown.text.find("The start-up copies in '" + (program / "dbbackups/").string() + "'"),
+              std::string::npos);
+    EXPECT_NE(shown.text.find("Restore from startup backup..."), std::string::npos);
+    EXPECT_EQ(shown.buttons, WMessageButtons::OKCancel);
+    EXPECT_EQ(ReadFileText(Database()), oldBytes);
+    EXPECT_TRUE(Backups().empty());
+}
+
+TEST_P(DamagedDatabaseStartTest, AChosenStartupCopyTakesItsPlaceAndTheDamagedFileIsKept) {
+    fs::create_directories(program / "dbbackups");
+    const fs::path copy = program / "dbbackups" / "Kestavo_20200101_1200.db";
+    fs::copy_file(program / "KestavoEmpty.db", copy);
+    RunSqliteOnFile(copy, "insert into Trips( name ) values( 'Whole' );");
+    WriteBrokenDatabase(GetParam(), Database());
+    const std::string oldBytes = ReadFileText(Database());
+    prompter.Answer(WMessageAnswer::OK);
+    prompter.AnswerFile(copy.string());
+    Start();
+    ASSERT_TRUE(window->HasWindow());
+    ASSERT_FALSE(prompter.FileRequests().empty());
+    EXPECT_EQ(prompter.FileRequests()[0].folder, (program / "dbbackups/").string());
+    EXPECT_FALSE(MessageShown("Bad database version"));
+    ASSERT_EQ(window->grid_Trips->GetNumRows(), 1);
+    EXPECT_EQ(window->grid_Trips->GetCellText(0, 0), "Whole");
+    EXPECT_EQ(ValueOnFile(Database(), "select count(*) from Trips where name = 'Whole'"), 1);
+    int kept = 0;
+    for (const std::string& name : Backups())
+        if (name.rfind("Replaced_", 0) == 0 && ReadFileText(program / "dbbackups" / name) == oldBytes) ++kept;
+    EXPECT_EQ(kept, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedDatabaseStartTest,
+                         ::testing::Values(BrokenDatabase::TruncatedToHalf, BrokenDatabase::VersionPageDamaged),
+                         [](const auto& info) {
+                             return info.param == BrokenDatabase::TruncatedToHalf ? "TruncatedToHalf"
+                                                                                  : "VersionPageDamaged";
+                         });
 
 // A database that cannot be read just now is the user's data behind a passing fault: it is
 // reported with the reason and left as it is, and the program ends.
@@ -276,17 +331,51 @@ TEST_F(MainWindowTest, CancelAtTheMissingDatabaseEndsWithExitCodeZero) {
     EXPECT_EQ(ReadFileText(current / "kvo.dat"), "old options\r\n");
 }
 
-TEST_F(MainWindowTest, MissingDatabaseIsRestoredFromTheChosenFile) {
+// What a database that is gone left beside it: the start-up's restore rolled the old pages into
+// the chosen file, or showed the old database instead of it.
+struct Leftover {
+    const char* name;
+    std::optional<SecondWriter::Hold> hold;   // the old database's program, which left them
+    std::vector<std::string> companions;
+    friend void PrintTo(const Leftover& l, std::ostream* os) { *os << l.name; }
+};
+
+class MissingDatabaseTest : public MainWindowTest, public ::testing::WithParamInterface<Leftover> {};
+
+TEST_P(MissingDatabaseTest, IsRestoredWholeFromTheChosenFileWithWhatItLeftMovedAside) {
+    const fs::path old = root.Path() / "old" / "Kestavo.db";
+    fs::create_directories(old.parent_path());
+    fs::copy_file(program / "KestavoEmpty.db", old);
+    RunSqliteOnFile(old, "insert into Trips( name ) values( 'Old 1' ), ( 'Old 2' ), ( 'Old 3' );");
+    if (GetParam().hold) {
+        SecondWriter other(old, *GetParam().hold);
+        ASSERT_TRUE(other.Holding());
+        for (const std::string& companion : GetParam().companions)
+            fs::copy_file(old.string() + companion, Database().string() + companion);
+    }
     const fs::path chosen = root.Path() / "saved.db";
     fs::copy_file(program / "KestavoEmpty.db", chosen);
     RunSqliteOnFile(chosen, "insert into Trips( name ) values( 'Kept' );");
+    const std::string content = DatabaseContent(chosen);
     prompter.Answer(WMessageAnswer::OK);
     prompter.AnswerFile(chosen.string());
     Start();
     ASSERT_TRUE(window->HasWindow());
     ASSERT_EQ(window->grid_Trips->GetNumRows(), 1);
     EXPECT_EQ(window->grid_Trips->GetCellText(0, 0), "Kept");
+    EXPECT_EQ(IntegrityOf(Database()), "ok");
+    EXPECT_EQ(DatabaseContent(Database()), content);
+    std::size_t aside = 0;
+    for (const std::string& name : Backups())
+        if (name.rfind("Left_Kestavo_", 0) == 0) ++aside;
+    EXPECT_EQ(aside, GetParam().companions.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, MissingDatabaseTest,
+                         ::testing::Values(Leftover{"Nothing", std::nullopt, {}},
+                                           Leftover{"HotJournal", SecondWriter::Hold::KilledWriter, {"-journal"}},
+                                           Leftover{"WalAndShm", SecondWriter::Hold::Wal, {"-wal", "-shm"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The start-up's restore once copied any picked file in unchecked, and a text file named
 // notes.db then locked the user out. Such a file is refused and the question comes again.
@@ -314,17 +403,44 @@ TEST_F(MainWindowTest, APickedFileThatIsNoDatabaseIsRefusedAndTheQuestionComesAg
     EXPECT_EQ(ReadFileText(notes), "Trip notes: bring the stove.\r\n");
 }
 
-TEST_F(MainWindowTest, CancelAfterARefusedFileLeavesNoDatabaseBehind) {
-    const fs::path damaged = root.Path() / "damaged.db";
-    WriteBrokenDatabase(BrokenDatabase::TruncatedToHalf, damaged);
+// A file refused at the start-up's restore: a damaged one, or one another program holds (the file
+// made for the database was left empty, and the next start went on with no data).
+struct RefusedFile {
+    const char* name;
+    std::function<std::shared_ptr<void>(const fs::path& file, const fs::path& emptyTemplate)> make;
+    const char* told;
+    friend void PrintTo(const RefusedFile& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefusedStartupRestoreTest : public MainWindowTest, public ::testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(RefusedStartupRestoreTest, CancelAfterItLeavesNoDatabaseBehind) {
+    const fs::path chosen = root.Path() / "chosen.db";
+    const std::shared_ptr<void> held = GetParam().make(chosen, program / "KestavoEmpty.db");
     prompter.Answer(WMessageAnswer::OK);
-    prompter.AnswerFile(damaged.string());
+    prompter.AnswerFile(chosen.string());
     prompter.Answer(WMessageAnswer::Cancel);
     Start();
-    EXPECT_TRUE(MessageShown("Database File Error", "' is damaged:"));
+    EXPECT_TRUE(MessageShown("Database File Error", GetParam().told));
     EXPECT_FALSE(window->HasWindow());
     EXPECT_FALSE(fs::exists(Database()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedStartupRestoreTest,
+    ::testing::Values(RefusedFile{"Damaged",
+                                  [](const fs::path& file, const fs::path&) {
+                                      WriteBrokenDatabase(BrokenDatabase::TruncatedToHalf, file);
+                                      return std::shared_ptr<void>();
+                                  },
+                                  "' is damaged:"},
+                      RefusedFile{"HeldByAnotherProgram",
+                                  [](const fs::path& file, const fs::path& emptyTemplate) {
+                                      fs::copy_file(emptyTemplate, file);
+                                      return Hold<SecondWriter>(file, SecondWriter::Hold::Exclusive);
+                                  },
+                                  "database is locked"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The start-up's restore checks only that the file opens as a database: an older one goes in
 // and the version check puts the template in its place, the old file kept as the dated copy.
@@ -339,7 +455,7 @@ TEST_F(MainWindowTest, APickedOlderDatabaseGoesInAndMakesWayForTheTemplate) {
     EXPECT_TRUE(MessageShown("Bad database version"));
     EXPECT_FALSE(MessageShown("Startup Error", "is not a Kestavo database."));
     ASSERT_EQ(Backups().size(), 1u);
-    EXPECT_EQ(ReadFileText(program / "dbbackups" / Backups()[0]), ReadFileText(old));
+    EXPECT_EQ(DatabaseContent(program / "dbbackups" / Backups()[0]), DatabaseContent(old));
 }
 
 // A failed copy ended the program without a word.
@@ -353,8 +469,8 @@ TEST_F(MainWindowTest, AFailedCopyInTheStartupRestoreIsReportedAndTheQuestionCom
     const auto shown = prompter.Messages();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].caption, "Database File Error");
-    EXPECT_EQ(shown[1].text,
-              "The database could not be copied to '" + Database().string() + "':\r\nIs a directory");
+    EXPECT_EQ(shown[1].text, "The database '" + unreadable.string() +
+                                 "' could not be read:\r\nIs a directory\r\nIt was not put in place.");
     EXPECT_EQ(shown[1].icon, WMessageIcon::Stop);
     EXPECT_EQ(shown[1].buttons, WMessageButtons::OK);
     EXPECT_EQ(shown[2].caption, "Startup Error");

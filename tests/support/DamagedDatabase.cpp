@@ -97,6 +97,61 @@ bool CanStartWrite(const std::filesystem::path& database) {
     return can;
 }
 
+namespace {
+
+void AppendRows(sqlite3* connection, const std::string& sql, std::string& content) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        content += "<cannot read>";
+        return;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_blob(statement, column));
+            content += std::to_string(sqlite3_column_type(statement, column)) + ':';
+            if (text) content.append(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+            content += '|';
+        }
+        content += '\n';
+    }
+    sqlite3_finalize(statement);
+}
+
+}  // namespace
+
+std::string IntegrityOf(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    std::string verdict = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        else
+            verdict = sqlite3_errmsg(db);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+std::string DatabaseContent(const std::filesystem::path& database) {
+    sqlite3* connection = nullptr;
+    std::string content;
+    if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        AppendRows(connection, "select type, name, sql from sqlite_master order by type, name", content);
+        std::string tables;
+        AppendRows(connection, "select name from sqlite_master where type = 'table' order by name", tables);
+        for (std::size_t start = 0, end; (end = tables.find('|', start)) != std::string::npos; start = end + 2) {
+            const std::string name = tables.substr(start + 2, end - start - 2);
+            content += "table " + name + '\n';
+            AppendRows(connection, "select * from \"" + name + "\" order by rowid", content);
+        }
+    }
+    sqlite3_close(connection);
+    return content;
+}
+
 long ValueOnFile(const std::filesystem::path& database, const std::string& sql) {
     sqlite3* connection = nullptr;
     sqlite3_stmt* statement = nullptr;

@@ -60,6 +60,14 @@ private:
 // reads it; -1 when it cannot be read.
 long ValueOnFile(const std::filesystem::path& database, const std::string& sql);
 
+// SQLite's verdict on a file (PRAGMA integrity_check through a connection of its own): "ok",
+// what is damaged, or why it cannot be read.
+std::string IntegrityOf(const std::filesystem::path& file);
+
+// What a database holds, for a comparison that SQLite's own header bytes do not upset: its
+// schema and every row of every table, as text; empty when it cannot be read.
+std::string DatabaseContent(const std::filesystem::path& database);
+
 // Whether another connection can start a write at once: false while some connection holds a
 // transaction with a write in it.
 bool CanStartWrite(const std::filesystem::path& database);

@@ -23,7 +23,8 @@ SecondWriter::SecondWriter(const std::filesystem::path& database, Hold hold) {
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     const std::string script = KVO_SECOND_WRITER_SCRIPT;
-    const std::string mode = hold == Hold::SpilledWrite ? "spill" : "exclusive";
+    const char* const modes[] = {"spill", "exclusive", "read", "reserved", "wal", "killed"};
+    const std::string mode = modes[static_cast<int>(hold)];
     const std::string path = database.string();
     char* const argv[] = {const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
                           const_cast<char*>(path.c_str()), const_cast<char*>(mode.c_str()), nullptr};

@@ -12,6 +12,10 @@ public:
     enum class Hold {
         SpilledWrite,   // an uncommitted write so large that its pages reached the file
         Exclusive,      // BEGIN EXCLUSIVE, nothing written
+        Read,           // a read transaction
+        Reserved,       // an uncommitted write still in the program's cache
+        Wal,            // write-ahead mode with a committed trip "Wal row" not yet written back
+        KilledWriter,   // a spilled write whose program ended at once, leaving its hot journal
     };
     // Answers once the lock is held (Holding() says whether it came to that).
     SecondWriter(const std::filesystem::path& database, Hold hold);
