@@ -1,7 +1,6 @@
 // The recipe commands of the menu-item editor. The stored recipe is exactly the bytes of the
 // work file, in both directions; it is replaced only by a work file that was read back whole.
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "catalogue/MenuItemTables.h"
 #include "catalogue/WinEditCourse.h"
+#include "platform/forms/WFileWriter.h"
 #include "shell/FormatText.h"
 #include "shell/WinStart.h"
 
@@ -25,16 +25,6 @@ constexpr long kTextFormat = 1;
 constexpr std::chrono::seconds kHandOverTime{2};
 
 std::string ExtensionOf(long format) { return format == kTextFormat ? ".txt" : ".rtf"; }
-
-// 0 when every byte reached the file, else the error number of the failure.
-int WriteWholeFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return errno;
-    // An empty document has no data to point at, and fwrite must not be handed a null pointer.
-    int error = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() ? 0 : errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno;
-    return error;
-}
 
 // The whole file, its size taken from the open file; false when it cannot be opened or read
 // to its end.
@@ -73,8 +63,10 @@ bool WinEditCourse::PrepareWorkFile(const std::string& workFile, const std::stri
         if (!ReadWholeFile(workTemplate, document)) return true;
     }
     // An editor must never start on part of the recipe: whatever it saved would replace it.
-    if (const int failure = WriteWholeFile(workFile, document)) {
-        ShowWorkFileError(workFile, std::strerror(failure));
+    std::string failure;
+    const std::string_view bytes(reinterpret_cast<const char*>(document.data()), document.size());
+    if (!WFileWriter::WriteWhole(workFile, bytes, failure)) {
+        ShowWorkFileError(workFile, failure);
         return false;
     }
     handedOver = std::move(document);

@@ -9,6 +9,7 @@
 
 #include "companion/Quorvel1.h"
 #include "exchange/OnlineService.h"
+#include "platform/forms/WFileWriter.h"
 #include "platform/net/WHttp.h"
 #include "shell/FormatText.h"
 #include "shell/WinStart.h"
@@ -33,12 +34,6 @@ bool HoldsNotFoundPage(const std::string& bytes) {
     std::string text = bytes;
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text.find("404 not found") != std::string::npos;
-}
-
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-bool WriteAll(FILE* file, const std::string& bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 }  // namespace
@@ -148,8 +143,10 @@ void WinDownloadFile::UnpackAndReport(const Job& job) {
 
 WinDownloadFile::Report WinDownloadFile::Transfer() {
     fetched = false;
-    File file(std::fopen(localFile->c_str(), "wb"), &std::fclose);
-    if (!file) return FileError;
+    // The archive takes the local file's name only once it arrived whole.
+    WFileWriter::WholeFile file(*localFile);
+    std::string reason;
+    if (!file.Open(reason)) return FileError;
     if (!http->Open()) return ConnectionError;
     if (cancelled) return Cancelled;
     std::string block;
@@ -162,7 +159,7 @@ WinDownloadFile::Report WinDownloadFile::Transfer() {
             bytes += part;
             size -= part;
             if (block.size() < BlockSize) break;
-            if (!WriteAll(file.get(), block)) {
+            if (!file.Write(block)) {
                 writeFailed = true;
                 return false;
             }
@@ -173,20 +170,21 @@ WinDownloadFile::Report WinDownloadFile::Transfer() {
         return !cancelled.load();
     });
     const bool wholeFile = step == WNetStep::None && http->Status() == 200;
-    if (wholeFile && !WriteAll(file.get(), block)) writeFailed = true;
+    if (wholeFile && !file.Write(block)) writeFailed = true;
     bytesDownloaded += static_cast<std::int32_t>(block.size());
-    const bool closed = std::fclose(file.release()) == 0;
     http->Close();
     if (cancelled || step == WNetStep::Cancelled) {
+        // Nor is an archive of an earlier download left for the import to find.
         std::remove(localFile->c_str());
         return Cancelled;
     }
-    if (writeFailed || (wholeFile && !closed)) return FileError;
+    if (writeFailed) return FileError;
     if (step != WNetStep::None) return ConnectionError;
     if (http->Status() == 404) return NotFound;
     if (!wholeFile) return ConnectionError;
     // Some servers send a not-found page with a 200: a short first read is looked at.
     if (bytesDownloaded < static_cast<std::int32_t>(BlockSize) && HoldsNotFoundPage(block)) return NotFound;
+    if (!file.Commit(reason)) return FileError;
     fetched = true;
     return TransferComplete;
 }

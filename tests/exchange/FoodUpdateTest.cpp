@@ -21,6 +21,7 @@
 #include "tests/companion/ZipBuilder.h"
 #include "tests/platform/net/LocalServers.h"
 #include "tests/startup/MainWindowFixture.h"
+#include "tests/support/FileRefusals.h"
 #include "tests/support/FileText.h"
 #include "tests/support/LeaveForm.h"
 #include "tests/support/StrictModalForms.h"
@@ -497,6 +498,24 @@ TEST_F(FoodUpdateTest, ProgressIsShownAfterEachFullBlockOnly) {
     EXPECT_TRUE(window.Open(nullptr, SiteText(server.Port()), "/KVOUpdate/kvoupdate.zip", Program("jnk.zip").string()));
     EXPECT_EQ(window.progressShown, (std::vector<std::string>{"97 K", "195 K"}));
     EXPECT_EQ(ReadFileText(Program("jnk.zip")).size(), 250000u);
+}
+
+// The archive takes the local file's name only once it arrived whole: a download that fills the
+// disk is a file error, and the archive of an earlier download is there as it was.
+TEST_F(FoodUpdateTest, ADownloadOntoAFullDiskIsAFileErrorAndKeepsTheEarlierArchive) {
+    LocalHttpServer server(site.Path());
+    ASSERT_TRUE(WriteFileText(Remote("kvoupdate.zip"), NoiseBytes(250000)));
+    ASSERT_TRUE(WriteFileText(Program("jnk.zip"), "the earlier archive"));
+    ModalTakeOver::Expect("WinDownloadFile", [](WForm&) {});
+    WinDownloadFile window;
+    {
+        FileSizeLimit full(150000);
+        EXPECT_FALSE(window.Open(nullptr, SiteText(server.Port()), "/KVOUpdate/kvoupdate.zip", Program("jnk.zip").string()));
+    }
+    EXPECT_EQ(Captions(), std::vector<std::string>{"File error"});
+    EXPECT_EQ(ReadFileText(Program("jnk.zip")), "the earlier archive");
+    for (const std::string& name : ListFolder(program))
+        EXPECT_TRUE(name == "jnk.zip" || name.rfind("jnk.zip", 0) != 0) << "a cut archive is left: " << name;
 }
 
 TEST_F(FoodUpdateTest, ALocalFileThatCannotBeMadeIsAFileError) {
