@@ -17,5 +17,13 @@ bool WPlainTextEdit::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void WPlainTextEdit::insertFromMimeData(const QMimeData* source) {
-    if (HoldsText(source)) QPlainTextEdit::insertFromMimeData(source);
+    if (!HoldsText(source)) return;
+    if (!rule_) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // Qt inserts what it is handed, caret, scrolling and undo step as for any paste.
+    QMimeData admitted;
+    admitted.setText(rule_(source->text()));
+    QPlainTextEdit::insertFromMimeData(&admitted);
 }

@@ -1,0 +1,54 @@
+#include "platform/forms/TextInput.h"
+
+#include <QLineEdit>
+#include <algorithm>
+
+namespace {
+// Qt's largest limit of a line edit.
+constexpr int LineEditLargest = 32767;
+}  // namespace
+
+QString AdmittedText(QString text, qsizetype room) {
+    text.remove(QChar(0));
+    if (room < 0 || text.size() <= room) return text;
+    if (room > 0 && text.at(room - 1).isHighSurrogate()) --room;
+    text.truncate(std::max<qsizetype>(room, 0));
+    return text;
+}
+
+LineInputRule::LineInputRule(QLineEdit* line) : QObject(line), line_(line), current_(line->text()) {
+    line_->setMaxLength(LineEditLargest);
+    // Qt reports an edit before the change, and the change with the text as edited even when
+    // the edit's handler has mended it since: the line edit's own text is the one to keep.
+    connect(line_, &QLineEdit::textChanged, this, [this] { current_ = line_->text(); });
+    connect(line_, &QLineEdit::textEdited, this, &LineInputRule::Mend);
+}
+
+void LineInputRule::SetText(const QString& text) {
+    const QString value = AdmittedText(text, -1);
+    line_->setMaxLength(std::max(LineEditLargest, static_cast<int>(value.size())));
+    line_->setText(value);
+}
+
+// The edit put its text before the caret in place of what was there: the text after the caret
+// is what it kept of the end (an edit elsewhere, an undo, is found by comparing both ends).
+void LineInputRule::Mend(const QString& edited) {
+    const QString before = current_;
+    qsizetype tail = edited.size() - line_->cursorPosition();
+    if (tail < 0 || tail > before.size() || QStringView(before).right(tail) != QStringView(edited).right(tail)) {
+        tail = 0;
+        while (tail < std::min(before.size(), edited.size()) && before[before.size() - 1 - tail] == edited[edited.size() - 1 - tail])
+            ++tail;
+    }
+    qsizetype head = 0;
+    const qsizetype headLimit = std::min(before.size(), edited.size()) - tail;
+    while (head < headLimit && before[head] == edited[head]) ++head;
+    const QString inserted = edited.mid(head, edited.size() - head - tail);
+    const qsizetype kept = head + tail;
+    QString admitted = AdmittedText(inserted, limit_ > 0 ? std::max<qsizetype>(limit_, before.size()) - kept : -1);
+    // Qt's cap may have cut the insert between the halves of a character.
+    if (!admitted.isEmpty() && admitted.back().isHighSurrogate()) admitted.chop(1);
+    if (admitted.size() == inserted.size()) return;   // the rule only ever leaves out
+    line_->setText(edited.left(head) + admitted + edited.right(tail));
+    line_->setCursorPosition(static_cast<int>(head + admitted.size()));
+}
