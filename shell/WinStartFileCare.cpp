@@ -13,7 +13,6 @@
 #include "shell/DatabaseFileCopy.h"
 #include "shell/FormatText.h"
 #include "shell/WinStart.h"
-#include "shell/ZeroCharacters.h"
 
 namespace fs = std::filesystem;
 
@@ -342,7 +341,7 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
     if (transaction_KVO->IsConnected()) {
         if (outcome == RestoreOutcome::Restored) {
             ApplyCookingMeasures();
-            DropZeroCharacters(transaction_KVO.get());
+            LookForZeroCharacters();
         }
         RefreshTrips(-1);
     }
