@@ -1,6 +1,10 @@
 #include "platform/forms/TextInput.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <algorithm>
 
 namespace {
@@ -22,6 +26,38 @@ LineInputRule::LineInputRule(QLineEdit* line) : QObject(line), line_(line), curr
     // the edit's handler has mended it since: the line edit's own text is the one to keep.
     connect(line_, &QLineEdit::textChanged, this, [this] { current_ = line_->text(); });
     connect(line_, &QLineEdit::textEdited, this, &LineInputRule::Mend);
+    line_->installEventFilter(this);
+}
+
+// Qt's line edit pastes the clipboard on these keys, and the selection on a middle button's
+// release (having put the caret under the pointer at the press).
+bool LineInputRule::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != line_ || line_->isReadOnly()) return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        Paste(clipboard->text(QClipboard::Clipboard));
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+        clipboard->supportsSelection()) {
+        line_->deselect();
+        Paste(clipboard->text(QClipboard::Selection));
+        return true;
+    }
+    return false;
+}
+
+// What an insert may add: up to the limit (a longer text set by the program stays whole), and
+// never past Qt's largest.
+qsizetype LineInputRule::Room(qsizetype before, qsizetype kept) const {
+    const qsizetype room = LineEditLargest - kept;
+    return limit_ > 0 ? std::min(room, std::max<qsizetype>(limit_, before) - kept) : room;
+}
+
+void LineInputRule::Paste(const QString& text) {
+    if (text.isEmpty() && !line_->hasSelectedText()) return;   // as Qt's paste: nothing to do
+    const qsizetype length = line_->text().size();
+    line_->insert(AdmittedText(text, Room(length, length - line_->selectedText().size())));
 }
 
 void LineInputRule::SetText(const QString& text) {
@@ -45,7 +81,7 @@ void LineInputRule::Mend(const QString& edited) {
     while (head < headLimit && before[head] == edited[head]) ++head;
     const QString inserted = edited.mid(head, edited.size() - head - tail);
     const qsizetype kept = head + tail;
-    QString admitted = AdmittedText(inserted, limit_ > 0 ? std::max<qsizetype>(limit_, before.size()) - kept : -1);
+    QString admitted = AdmittedText(inserted, Room(before.size(), kept));
     // Qt's cap may have cut the insert between the halves of a character.
     if (!admitted.isEmpty() && admitted.back().isHighSurrogate()) admitted.chop(1);
     if (admitted.size() == inserted.size()) return;   // the rule only ever leaves out

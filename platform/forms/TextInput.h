@@ -16,8 +16,10 @@ QString AdmittedText(QString text, qsizetype room);
 
 // The rule on a single-line edit (a text box's, an editable combo box's). Qt's own limit would
 // cut a paste before its zero characters are left out, so the edit itself takes up to Qt's
-// largest, and the rule mends each edit at once: the inserted part, found between the text before
-// and after, is admitted as a whole, and the caret stays after it.
+// largest. A paste (Ctrl+V, Shift+Insert, a middle click) is admitted before the edit takes it,
+// so that a long one is never laid out; any other edit (a drop, the context menu, an input
+// method) is mended at once: the inserted part, found between the text before and after, is
+// admitted as a whole, and the caret stays after it.
 class LineInputRule : public QObject {
 public:
     explicit LineInputRule(QLineEdit* line);
@@ -25,7 +27,12 @@ public:
     // A text set by the program stays whole, however long.
     void SetText(const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    qsizetype Room(qsizetype before, qsizetype kept) const;
+    void Paste(const QString& text);
     void Mend(const QString& edited);
 
     QLineEdit* line_;

@@ -4,8 +4,9 @@
 
 namespace {
 
+// Text under either name that QMimeData::text() reads; a program may offer only the first.
 bool HoldsText(const QMimeData* source) {
-    return source && !source->formats().isEmpty() && source->hasText();
+    return source && (source->hasFormat("text/plain;charset=utf-8") || source->hasText());
 }
 
 }  // namespace
@@ -13,7 +14,7 @@ bool HoldsText(const QMimeData* source) {
 WPlainTextEdit::WPlainTextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
 
 bool WPlainTextEdit::canInsertFromMimeData(const QMimeData* source) const {
-    return HoldsText(source) && QPlainTextEdit::canInsertFromMimeData(source);
+    return HoldsText(source) && !source->text().isEmpty();
 }
 
 void WPlainTextEdit::insertFromMimeData(const QMimeData* source) {

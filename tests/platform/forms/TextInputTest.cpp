@@ -51,12 +51,13 @@ std::size_t RandomSize(std::mt19937& random, int limit) {
 
 QString Decoded(const std::string& bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-// A clipboard of another program: the text under several targets, raw, beside others.
+// A clipboard of another program: the text under several targets, raw, beside others; some
+// programs offer it only as UTF-8.
 QMimeData* Clipboard(const std::string& bytes) {
     auto* data = new QMimeData;
     const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
     data->setData("text/plain;charset=utf-8", raw);
-    data->setData("text/plain", raw);
+    if (bytes.size() % 2 == 0) data->setData("text/plain", raw);
     data->setData("text/html", "<p>" + raw + "</p>");
     data->setData("text/uri-list", "file:///tmp/notes.txt\r\n");
     return data;
