@@ -7,11 +7,6 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-namespace {
-// Qt's largest limit of a line edit.
-constexpr int LineEditLargest = 32767;
-}  // namespace
-
 QString AdmittedText(QString text, qsizetype room) {
     text.remove(QChar(0));
     if (room < 0 || text.size() <= room) return text;
@@ -48,9 +43,9 @@ bool LineInputRule::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // What an insert may add: up to the limit (a longer text set by the program stays whole), and
-// never past Qt's largest.
+// never past what the line edit itself takes.
 qsizetype LineInputRule::Room(qsizetype before, qsizetype kept) const {
-    const qsizetype room = LineEditLargest - kept;
+    const qsizetype room = std::max<qsizetype>(0, line_->maxLength() - kept);
     return limit_ > 0 ? std::min(room, std::max<qsizetype>(limit_, before) - kept) : room;
 }
 

@@ -10,6 +10,9 @@
 
 class QLineEdit;
 
+// Qt's largest limit of a line edit, which is also its limit when nobody set one.
+constexpr int LineEditLargest = 32767;
+
 // The text without its zero characters, then cut to room characters (room < 0: no limit);
 // a cut never splits a surrogate pair, which would store a broken character.
 QString AdmittedText(QString text, qsizetype room);

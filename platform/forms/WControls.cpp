@@ -12,11 +12,6 @@
 
 #include "platform/forms/WForm.h"
 
-namespace {
-// A line edit's limit when nobody set one.
-constexpr int NoLineLimit = 32767;
-}  // namespace
-
 WLabel::WLabel(WForm* form, const std::string& name, QLabel* label)
     : WWindow(label, form, name), label_(label) {
     label_->setTextFormat(Qt::PlainText);
@@ -90,7 +85,7 @@ void WCheckBox::SetChecked(bool checked) {
 WTextBox::WTextBox(WForm* form, const std::string& name, QLineEdit* line)
     : WWindow(line, form, name), line_(line) {
     // A limit the template gives holds as one set in code does (Qt's default means none).
-    if (line->maxLength() != NoLineLimit) maxLength_ = line->maxLength();
+    if (line->maxLength() != LineEditLargest) maxLength_ = line->maxLength();
     ConnectSignals();
 }
 

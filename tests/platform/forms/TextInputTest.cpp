@@ -289,6 +289,38 @@ INSTANTIATE_TEST_SUITE_P(EveryBox, BigPasteTest, testing::Combine(testing::Value
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).first;
                          });
 
+// A text the program sets stays whole however long, and a paste over part of it may fill only
+// what it replaces: past the limit, and past what a line edit takes when the box has none.
+struct LongTextCase {
+    const char* name;
+    BoxCase box;
+    int length;
+    friend void PrintTo(const LongTextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const LongTextCase LongTexts[] = {
+    {"SingleLinePastItsLimit", Boxes[0], 60},
+    {"SingleLinePastWhatALineEditTakes", {"SingleLine", "textb_Line", 0}, 40000},
+    {"MultiLinePastItsLimit", Boxes[1], 15060},
+};
+
+class LongTextTest : public testing::TestWithParam<LongTextCase> {};
+
+TEST_P(LongTextTest, APasteOverPartOfItFillsOnlyWhatItReplaces) {
+    const LongTextCase& c = GetParam();
+    OnTheBox(c.box, [&](Box& box) {
+        const std::string given(static_cast<std::size_t>(c.length), 'g');
+        box.control->SetText(given);
+        box.Select(c.length - 10, c.length);
+        Give(box, Way::Paste, std::string(30, 'p'));
+        QApplication::processEvents();
+        EXPECT_EQ(box.Text(), given.substr(0, c.length - 10) + std::string(10, 'p'));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, LongTextTest, testing::ValuesIn(LongTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A multi-line box reads back, character for character, the text it was given while the user
 // leaves it alone (toPlainText would make a no-break space a space, a separator a line feed and
 // every line end alike); once edited, every character as it shows, line breaks as the text had them.
