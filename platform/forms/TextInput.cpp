@@ -15,28 +15,29 @@ QString AdmittedText(QString text, qsizetype room) {
     return text;
 }
 
-LineInputRule::LineInputRule(QLineEdit* line) : QObject(line), line_(line), current_(line->text()) {
+LineInputRule::LineInputRule(QLineEdit* line, QWidget* keys) : QObject(line), line_(line), current_(line->text()) {
     line_->setMaxLength(LineEditLargest);
     // Qt reports an edit before the change, and the change with the text as edited even when
     // the edit's handler has mended it since: the line edit's own text is the one to keep.
     connect(line_, &QLineEdit::textChanged, this, [this] { current_ = line_->text(); });
     connect(line_, &QLineEdit::textEdited, this, &LineInputRule::Mend);
     line_->installEventFilter(this);
+    if (keys) keys->installEventFilter(this);
 }
 
 // Qt's line edit pastes the clipboard on these keys, and the selection on a middle button's
 // release (having put the caret under the pointer at the press).
 bool LineInputRule::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != line_ || line_->isReadOnly()) return false;
+    if (line_->isReadOnly() || !watched->isWidgetType()) return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
-        Paste(clipboard->text(QClipboard::Clipboard));
+        Insert(clipboard->text(QClipboard::Clipboard));
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
         clipboard->supportsSelection()) {
         line_->deselect();
-        Paste(clipboard->text(QClipboard::Selection));
+        Insert(clipboard->text(QClipboard::Selection));
         return true;
     }
     return false;
@@ -49,7 +50,7 @@ qsizetype LineInputRule::Room(qsizetype before, qsizetype kept) const {
     return limit_ > 0 ? std::min(room, std::max<qsizetype>(limit_, before) - kept) : room;
 }
 
-void LineInputRule::Paste(const QString& text) {
+void LineInputRule::Insert(const QString& text) {
     if (text.isEmpty() && !line_->hasSelectedText()) return;   // as Qt's paste: nothing to do
     const qsizetype length = line_->text().size();
     line_->insert(AdmittedText(text, Room(length, length - line_->selectedText().size())));

@@ -25,17 +25,20 @@ QString AdmittedText(QString text, qsizetype room);
 // admitted as a whole, and the caret stays after it.
 class LineInputRule : public QObject {
 public:
-    explicit LineInputRule(QLineEdit* line);
+    // keys: the widget that gets the keys, when not the line edit (an editable combo box hands
+    // them on to its line edit past the line edit's event filters).
+    explicit LineInputRule(QLineEdit* line, QWidget* keys = nullptr);
     void SetLimit(int characters) { limit_ = characters; }   // 0: none
     // A text set by the program stays whole, however long.
     void SetText(const QString& text);
+    // Puts the admitted text in place of the selection, as a paste does.
+    void Insert(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     qsizetype Room(qsizetype before, qsizetype kept) const;
-    void Paste(const QString& text);
     void Mend(const QString& edited);
 
     QLineEdit* line_;

@@ -15,7 +15,7 @@ WComboBox::WComboBox(WForm* form, const std::string& name, QComboBox* combo)
         Raise(event);
     });
     connect(combo_, &QComboBox::currentTextChanged, this, [this] { Raise(ChangeEvent); });
-    if (combo_->lineEdit()) new LineInputRule(combo_->lineEdit());   // owned by the line edit
+    if (combo_->lineEdit()) new LineInputRule(combo_->lineEdit(), combo_);   // owned by the line edit
 }
 
 int WComboBox::AddItem(const std::string& text, std::int64_t data) {

@@ -222,7 +222,7 @@ int WTextBox::GetSelectionEnd() const {
 }
 
 void WTextBox::Type(const std::string& text) {
-    if (line_) line_->insert(ToQt(text));
+    if (line_) lineRule_->Insert(ToQt(text));
     else multi_->insertPlainText(AdmitAtSelection(ToQt(text)));
 }
 

@@ -89,6 +89,7 @@ struct Box {
     WPlainTextEdit* multi = nullptr;
 
     QWidget* Widget() const { return control->GetWidget(); }
+    bool IsTextBox() const { return dynamic_cast<WTextBox*>(control) != nullptr; }
     std::string Text() const { return control->GetText(); }
     // What the box shows, its lines joined by line feeds.
     QString Shown() const {
@@ -102,12 +103,18 @@ struct Box {
     }
 };
 
-// A line edit cuts an insert at its cap before the rule sees it; the rule leaves out a half
-// character that the cut may leave at the end.
+// A line edit's own insert (an editable combo box's, set by the program) cuts at its cap before
+// the rule sees it; the rule leaves out a half character that the cut may leave at the end.
 QString AfterLineEditCap(const QString& text, qsizetype kept) {
     QString capped = text.left(LineEditLargest - kept);
     if (capped.size() < text.size() && !capped.isEmpty() && capped.back().isHighSurrogate()) capped.chop(1);
     return capped;
+}
+
+// What a single-line box may add: its limit's room, and no more than the line edit takes.
+qsizetype LineRoom(qsizetype room, qsizetype kept) {
+    const qsizetype lineEdit = LineEditLargest - kept;
+    return room < 0 ? lineEdit : std::min(room, lineEdit);
 }
 
 // A multi-line box shows each line break, of whatever kind, as a break between its lines.
@@ -125,7 +132,7 @@ void Give(Box& box, Way way, const std::string& bytes) {
         QApplication::sendEvent(KeyTarget(widget), &press);
         break;
     }
-    case Way::Type:
+    case Way::Type:   // the program's own typing: WTextBox::Type, or the line edit's insert
         if (auto* text = dynamic_cast<WTextBox*>(box.control)) text->Type(bytes);
         else box.line->insert(Decoded(bytes));
         break;
@@ -221,9 +228,12 @@ TEST_P(TextInputTest, TheRuleHoldsForEveryText) {
             const qsizetype room = limit > 0 ? std::max(limit, length) - kept : -1;
             QString in = Decoded(bytes);
             QString expected;
-            if (box.line) expected = Admitted(AfterLineEditCap(in, kept), room);
+            if (box.line && way == Way::Type && !box.IsTextBox()) expected = Admitted(AfterLineEditCap(in, kept), room);
+            else if (box.line) expected = Admitted(in, LineRoom(room, kept));
             else expected = AsMultiLineShows(Admitted(in.replace("\r\n", "\n"), room));
-            ASSERT_EQ(shown, shownBefore.left(start) + expected + shownBefore.mid(end));
+            const QString whole = shownBefore.left(start) + expected + shownBefore.mid(end);
+            ASSERT_TRUE(shown == whole) << shown.size() << " characters shown, " << whole.size() << " expected, "
+                                        << in.size() << " given";
         }
     });
 }
@@ -267,7 +277,7 @@ TEST_P(BigPasteTest, IsCutToTheLimitAtOnce) {
             const QString shown = box.Shown();
             const qsizetype kept = length - (end - start);
             QString in = Decoded(big.bytes);
-            const QString expected = box.line ? Admitted(AfterLineEditCap(in, kept), box.limit > 0 ? box.limit - kept : -1)
+            const QString expected = box.line ? Admitted(in, LineRoom(box.limit > 0 ? box.limit - kept : -1, kept))
                                               : AsMultiLineShows(Admitted(in, box.limit - kept));
             ASSERT_LE(shown.size(), std::max(box.limit > 0 ? box.limit : LineEditLargest, length));
             const QString given = QString::fromStdString(before);
