@@ -15,6 +15,7 @@
 #include <random>
 
 #include "platform/forms/ModalTakeOver.h"
+#include "platform/forms/TextInput.h"
 #include "platform/forms/WChoiceControls.h"
 #include "platform/forms/WControls.h"
 #include "platform/forms/WPlainTextEdit.h"
@@ -22,8 +23,6 @@
 #include "UserInput.h"
 
 namespace {
-
-constexpr int LineEditLargest = 32767;   // Qt's own cap of what a line edit takes at once
 
 // Pieces of what a clipboard may hold, as raw bytes: letters, zero characters, controls, line
 // ends of every kind, separators, no-break space, marks of direction and order, combining marks,
