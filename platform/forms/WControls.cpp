@@ -12,6 +12,17 @@
 
 #include "platform/forms/WForm.h"
 
+namespace {
+// The first line break of a text ("\r\n", "\n" or "\r"); a line feed when it has none.
+QString FirstLineEnd(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QChar('\n')) return QStringLiteral("\n");
+        if (text[i] == QChar('\r')) return i + 1 < text.size() && text[i + 1] == QChar('\n') ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    }
+    return QStringLiteral("\n");
+}
+}  // namespace
+
 WLabel::WLabel(WForm* form, const std::string& name, QLabel* label)
     : WWindow(label, form, name), label_(label) {
     label_->setTextFormat(Qt::PlainText);
@@ -157,7 +168,7 @@ void WTextBox::SetText(const std::string& text) {
     const QString value = AdmittedText(ToQt(text), -1);
     // The box shows line feeds; the text it was given is what it reads back until it is edited.
     given_ = value;
-    crlf_ = value.contains("\r\n");
+    lineEnd_ = FirstLineEnd(value);
     QString plain = value;
     plain.replace("\r\n", "\n");
     limiting_ = true;
@@ -174,7 +185,7 @@ std::string WTextBox::GetText() const {
     // separator a line feed); between lines it holds a paragraph separator, which stands for the
     // line break the text was given with.
     QString text = multi_->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+    text.replace(QChar::ParagraphSeparator, lineEnd_);
     return FromQt(text);
 }
 

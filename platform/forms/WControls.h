@@ -107,7 +107,7 @@ private:
     int maxLength_ = 0;
     bool limiting_ = false;
     QString given_;       // the multi-line text as set, read back until the user edits it
-    bool crlf_ = false;   // the text was given with "\r\n" line breaks
+    QString lineEnd_ = QStringLiteral("\n");   // the line break the text was given with
 };
 
 // A static picture (QLabel with a pixmap); LeftButtonDownEvent when it is clicked.

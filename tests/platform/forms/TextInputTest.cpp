@@ -347,6 +347,7 @@ const ReadBackCase ReadBacks[] = {
     {"LineFeeds", "one\ntwo\n", "one\ntwo\n!"},
     {"CrLf", "one\r\ntwo", "one\r\ntwo!"},
     {"MixedLineEnds", "one\r\ntwo\nthree\rfour", "one\r\ntwo\r\nthree\r\nfour!"},
+    {"CarriageReturns", "one\rtwo\r", "one\rtwo\r!"},
     {"TabsAndMarks", "\ttab \u202e\ufeffx\u0301", "\ttab \u202e\ufeffx\u0301!"},
 };
 
