@@ -13,12 +13,34 @@
 #include "platform/forms/WForm.h"
 
 namespace {
-// The first line break of a text ("\r\n", "\n" or "\r"); a line feed when it has none.
-QString FirstLineEnd(const QString& text) {
+// A text's lines and the line break after each but the last, as a multi-line box splits it:
+// at "\r\n", "\n", "\r" and the paragraph separator.
+struct Lines {
+    QStringList lines;
+    QStringList breaks;
+};
+
+Lines SplitLines(const QString& text) {
+    Lines split;
+    qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QChar('\n')) return QStringLiteral("\n");
-        if (text[i] == QChar('\r')) return i + 1 < text.size() && text[i + 1] == QChar('\n') ? QStringLiteral("\r\n") : QStringLiteral("\r");
+        const QChar c = text[i];
+        if (c != QChar('\n') && c != QChar('\r') && c != QChar::ParagraphSeparator) continue;
+        const qsizetype width = c == QChar('\r') && i + 1 < text.size() && text[i + 1] == QChar('\n') ? 2 : 1;
+        split.lines << text.mid(start, i - start);
+        split.breaks << text.mid(i, width);
+        i += width - 1;
+        start = i + 1;
     }
+    split.lines << text.mid(start);
+    return split;
+}
+
+// The kind of line break a new line of an edited text gets: the text's first ("\r\n", "\n"
+// or "\r"), a line feed when it has none.
+QString FirstLineEnd(const Lines& text) {
+    for (const QString& end : text.breaks)
+        if (end != QChar::ParagraphSeparator) return end;
     return QStringLiteral("\n");
 }
 }  // namespace
@@ -168,7 +190,6 @@ void WTextBox::SetText(const std::string& text) {
     const QString value = AdmittedText(ToQt(text), -1);
     // The box shows line feeds; the text it was given is what it reads back until it is edited.
     given_ = value;
-    lineEnd_ = FirstLineEnd(value);
     QString plain = value;
     plain.replace("\r\n", "\n");
     limiting_ = true;
@@ -182,10 +203,24 @@ std::string WTextBox::GetText() const {
     if (line_) return FromQt(line_->text());
     if (!multi_->document()->isModified()) return FromQt(given_);
     // The raw text keeps every character (toPlainText makes a no-break space a space and a line
-    // separator a line feed); between lines it holds a paragraph separator, which stands for the
-    // line break the text was given with.
-    QString text = multi_->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, lineEnd_);
+    // separator a line feed); between lines it holds a paragraph separator. The lines the edit
+    // left alone at either end keep the line breaks they were given with, the others get the
+    // text's first kind.
+    const Lines given = SplitLines(given_);
+    const QStringList shown = multi_->document()->toRawText().split(QChar::ParagraphSeparator);
+    const qsizetype common = std::min(given.lines.size(), shown.size());
+    qsizetype head = 0, tail = 0;
+    while (head < common && given.lines[head] == shown[head]) ++head;
+    while (tail < common - head && given.lines[given.lines.size() - 1 - tail] == shown[shown.size() - 1 - tail]) ++tail;
+    const QString newLineEnd = FirstLineEnd(given);
+    QString text = shown[0];
+    for (qsizetype line = 1; line < shown.size(); ++line) {
+        const qsizetype fromEnd = shown.size() - line;
+        QString end = newLineEnd;
+        if (line - 1 < std::min(head, given.breaks.size())) end = given.breaks[line - 1];
+        else if (fromEnd <= std::min(tail, given.breaks.size())) end = given.breaks[given.breaks.size() - fromEnd];
+        text += end + shown[line];
+    }
     return FromQt(text);
 }
 

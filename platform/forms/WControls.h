@@ -70,7 +70,8 @@ using WOptionButton = WCheckBox;
 // holds for typed and pasted text, cut at once wherever it lands; a longer text set by the
 // program stays whole. A box never holds a zero character: typed, pasted, dropped or set, it is
 // left out. A multi-line box reads back, character for character, the text it was given until
-// it is edited; then every character as it shows, its line breaks as the text had them.
+// it is edited; then every character as it shows, and the line breaks that the edit left alone as
+// the text had them.
 class WTextBox : public WWindow {
     Q_OBJECT
 public:
@@ -107,7 +108,6 @@ private:
     int maxLength_ = 0;
     bool limiting_ = false;
     QString given_;       // the multi-line text as set, read back until the user edits it
-    QString lineEnd_ = QStringLiteral("\n");   // the line break the text was given with
 };
 
 // A static picture (QLabel with a pixmap); LeftButtonDownEvent when it is clicked.

@@ -336,18 +336,20 @@ INSTANTIATE_TEST_SUITE_P(Boxes, LongTextTest, testing::ValuesIn(LongTexts),
 struct ReadBackCase {
     const char* name;
     std::string given;
-    std::string afterTyping;   // with "!" typed at the end
+    std::string afterTyping;   // with "!" typed at the end, or where typeAt says
+    int typeAt = -1;           // a position in the box's characters
     friend void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const ReadBackCase ReadBacks[] = {
     {"NoBreakSpaces", "5\u00a0\u20ac, \u00ab\u00a0bio\u00a0\u00bb", "5\u00a0\u20ac, \u00ab\u00a0bio\u00a0\u00bb!"},
     {"LineSeparator", "Zelt\u2028Kocher", "Zelt\u2028Kocher!"},
-    {"ParagraphSeparator", "Zelt\u2029Kocher", "Zelt\nKocher!"},
+    {"ParagraphSeparator", "Zelt\u2029Kocher", "Zelt\u2029Kocher!"},
     {"LineFeeds", "one\ntwo\n", "one\ntwo\n!"},
     {"CrLf", "one\r\ntwo", "one\r\ntwo!"},
-    {"MixedLineEnds", "one\r\ntwo\nthree\rfour", "one\r\ntwo\r\nthree\r\nfour!"},
+    {"MixedLineEnds", "one\r\ntwo\nthree\rfour", "one\r\ntwo\nthree\rfour!"},
     {"CarriageReturns", "one\rtwo\r", "one\rtwo\r!"},
+    {"MixedLineEndsEditedInTheMiddle", "one\r\ntwo\nthree\rfour", "one\r\ntwo!\nthree\rfour", 7},
     {"TabsAndMarks", "\ttab \u202e\ufeffx\u0301", "\ttab \u202e\ufeffx\u0301!"},
 };
 
@@ -359,8 +361,8 @@ TEST_P(MultiLineReadBackTest, TheBoxReadsBackWhatItHolds) {
         auto* notes = static_cast<WTextBox*>(box.control);
         notes->SetText(text.given);
         EXPECT_EQ(notes->GetText(), text.given) << "untouched";
-        const int end = static_cast<int>(box.Shown().size());
-        notes->SetSelection(end, end);
+        const int at = text.typeAt >= 0 ? text.typeAt : static_cast<int>(box.Shown().size());
+        notes->SetSelection(at, at);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, "!");
         QApplication::sendEvent(box.multi, &press);
         EXPECT_EQ(notes->GetText(), text.afterTyping) << "typed";
