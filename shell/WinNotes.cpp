@@ -46,11 +46,11 @@ void WinNotes::LoadNotes() {
     query_Notes->SetSQL(Format("select notes%s from %s where id = %ld", hasLicensor ? ", licensor " : "",
                                table.c_str(), rowId));
     query_Notes->Open();
-    const std::string notes = query_Notes->GetValue(0, 0).AsText();
+    storedNotes = query_Notes->GetValue(0, 0).AsText();
     // The limit keeps typing and pasting within 15000 characters; a note stored longer (written
     // by an older version or an import) still loads whole, so that OK never cuts it.
-    textb_Notes->SetMaxLength(std::max(kNotesLimit, BoxLength(notes)));
-    textb_Notes->SetText(notes);
+    textb_Notes->SetMaxLength(std::max(kNotesLimit, BoxLength(storedNotes)));
+    textb_Notes->SetText(storedNotes);
 
     SetText("Notes for '" + itemName + "'");
 
@@ -75,11 +75,16 @@ bool WinNotes::OnUserEvent(WEventData&) {
 }
 
 bool WinNotes::SaveNotes(WEventData&) {
-    // Only the notes column of this row changes; the text travels as a bound parameter.
-    WQuery update(query_Notes->GetTransaction());
-    char statement[256];
-    std::snprintf(statement, sizeof statement, "update %s set notes = ? where id = %ld", table.c_str(), rowId);
-    update.Execute(statement, {WDataValue(textb_Notes->GetText())});
+    // Only the notes column of this row changes, and only when the box holds another text than
+    // was read: a note the user did not touch stays as stored, NULL and all. The text travels as
+    // a bound parameter.
+    const std::string notes = textb_Notes->GetText();
+    if (notes != storedNotes) {
+        WQuery update(query_Notes->GetTransaction());
+        char statement[256];
+        std::snprintf(statement, sizeof statement, "update %s set notes = ? where id = %ld", table.c_str(), rowId);
+        update.Execute(statement, {WDataValue(notes)});
+    }
     if (markModified) MainWindow->TouchModified(table, rowId);
     query_Notes->Close();
     changed = true;

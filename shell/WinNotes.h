@@ -27,4 +27,5 @@ private:
     std::string itemName;
     bool markModified = false;
     bool hasLicensor = false;
+    std::string storedNotes;   // as read at the opening
 };

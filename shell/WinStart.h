@@ -150,7 +150,7 @@ public:
     std::string helpPath;
     bool optionsReached = false;
     WinSelectReport selectReport;
-    // Looks through the stored texts for zero characters while the window starts.
+    // Looks through the stored texts for zero characters while the window starts, and after a restore.
     WThread zeroCharacterSearch;
 
     // Owned forms, one each for the window's whole life.

@@ -14,7 +14,6 @@
 #include "shell/DatabaseFileCopy.h"
 #include "shell/FormatText.h"
 #include "shell/WinStart.h"
-#include "shell/ZeroCharacters.h"
 
 namespace fs = std::filesystem;
 
@@ -398,7 +397,7 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
     if (transaction_KVO->IsConnected()) {
         if (outcome == RestoreOutcome::Restored) {
             ApplyCookingMeasures();
-            DropZeroCharacters(transaction_KVO.get());
+            LookForZeroCharacters();
         }
         RefreshTrips(-1);
     }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <charconv>
 
+#include "platform/forms/TextInput.h"
 #include "platform/forms/WControls.h"
 
 WComboBox::WComboBox(WForm* form, const std::string& name, QComboBox* combo)
@@ -14,6 +15,7 @@ WComboBox::WComboBox(WForm* form, const std::string& name, QComboBox* combo)
         Raise(event);
     });
     connect(combo_, &QComboBox::currentTextChanged, this, [this] { Raise(ChangeEvent); });
+    if (combo_->lineEdit()) new LineInputRule(combo_->lineEdit(), combo_);   // owned by the line edit
 }
 
 int WComboBox::AddItem(const std::string& text, std::int64_t data) {
@@ -42,7 +44,7 @@ void WComboBox::Pick(int index) {
 }
 
 void WComboBox::SetText(const std::string& text) {
-    if (combo_->isEditable()) combo_->setEditText(ToQt(text));
+    if (combo_->isEditable()) combo_->setEditText(AdmittedText(ToQt(text), -1));
     else combo_->setCurrentIndex(FindText(text));
 }
 

@@ -13,12 +13,36 @@
 #include "platform/forms/WForm.h"
 
 namespace {
-// A line edit's limit when nobody set one.
-constexpr int NoLineLimit = 32767;
+// A text's lines and the line break after each but the last, as a multi-line box splits it:
+// at "\r\n", "\n", "\r" and the paragraph separator.
+struct Lines {
+    QStringList lines;
+    QStringList breaks;
+};
 
-// A zero character cannot be shown back: the driver ends a stored text at it, so that what
-// follows it would be lost at the next save. A box leaves it out, however it comes in.
-QString WithoutZeros(QString text) { return text.remove(QChar(0)); }
+Lines SplitLines(const QString& text) {
+    Lines split;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QChar('\n') && c != QChar('\r') && c != QChar::ParagraphSeparator) continue;
+        const qsizetype width = c == QChar('\r') && i + 1 < text.size() && text[i + 1] == QChar('\n') ? 2 : 1;
+        split.lines << text.mid(start, i - start);
+        split.breaks << text.mid(i, width);
+        i += width - 1;
+        start = i + 1;
+    }
+    split.lines << text.mid(start);
+    return split;
+}
+
+// The kind of line break a new line of an edited text gets: the text's first ("\r\n", "\n"
+// or "\r"), a line feed when it has none.
+QString FirstLineEnd(const Lines& text) {
+    for (const QString& end : text.breaks)
+        if (end != QChar::ParagraphSeparator) return end;
+    return QStringLiteral("\n");
+}
 }  // namespace
 
 WLabel::WLabel(WForm* form, const std::string& name, QLabel* label)
@@ -94,7 +118,7 @@ void WCheckBox::SetChecked(bool checked) {
 WTextBox::WTextBox(WForm* form, const std::string& name, QLineEdit* line)
     : WWindow(line, form, name), line_(line) {
     // A limit the template gives holds as one set in code does (Qt's default means none).
-    if (line->maxLength() != NoLineLimit) maxLength_ = line->maxLength();
+    if (line->maxLength() != LineEditLargest) maxLength_ = line->maxLength();
     ConnectSignals();
 }
 
@@ -106,81 +130,97 @@ WTextBox::WTextBox(WForm* form, const std::string& name, WPlainTextEdit* multi)
 
 void WTextBox::ConnectSignals() {
     if (line_) {
+        lineRule_ = new LineInputRule(line_);
+        lineRule_->SetLimit(maxLength_);
         connect(line_, &QLineEdit::textChanged, this, [this] { Raise(ChangeEvent); });
-        connect(line_, &QLineEdit::textEdited, this, [this](const QString& text) {
-            if (!text.contains(QChar(0))) return;
-            const int caret = line_->cursorPosition() - static_cast<int>(text.left(line_->cursorPosition()).count(QChar(0)));
-            line_->setText(WithoutZeros(text));
-            line_->setCursorPosition(caret);
-        });
         return;
     }
+    multi_->SetInputRule([this](const QString& text) { return AdmitAtSelection(text); });
     connect(multi_->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        if (limiting_) return;
-        EnforceLimit(position, removed, added);
-        DropZeros(position, added);
+        if (!limiting_) KeepInputRule(position, removed, added);
     });
     connect(multi_, &QPlainTextEdit::textChanged, this, [this] {
         if (!limiting_) Raise(ChangeEvent);
     });
 }
 
+int WTextBox::Length() const { return multi_->document()->characterCount() - 1; }
+
 // The limit holds for what the user types or pastes, as an edit control's does: a longer text
 // set by the program (a stored note) stays whole, and typing cannot make it longer still.
-void WTextBox::EnforceLimit(int position, int removed, int added) {
-    if (maxLength_ <= 0 || added <= 0) return;
-    const int length = multi_->document()->characterCount() - 1;
-    const int before = length - added + removed;
-    const int allowed = std::max(maxLength_, before);
-    if (length <= allowed) return;
-    const int excess = std::min(added, length - allowed);
-    limiting_ = true;
-    QTextCursor cursor(multi_->document());
-    cursor.setPosition(position + added - excess);
-    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    limiting_ = false;
+// before: the length before the input; kept: what stays of it beside the input.
+QString WTextBox::Admit(const QString& text, int before, int kept) const {
+    return AdmittedText(text, maxLength_ > 0 ? std::max(maxLength_, before) - kept : -1);
 }
 
-void WTextBox::DropZeros(int position, int added) {
-    QTextDocument* document = multi_->document();
-    const int end = std::min(position + added, document->characterCount() - 1);
+// A paste, a drop or Type: the text replaces the selection. The box holds line feeds between
+// its lines, so that "\r\n" counts as the one line break it shows.
+QString WTextBox::AdmitAtSelection(QString text) const {
+    const QTextCursor cursor = multi_->textCursor();
+    const int length = Length();
+    return Admit(text.replace("\r\n", "\n"), length, length - (cursor.selectionEnd() - cursor.selectionStart()));
+}
+
+// Typing and an input method reach the document without the paste's rule: the same rule then
+// mends the change, in one edit. A change that reaches the end of the document counts its
+// closing paragraph mark, which holds no text, among both the removed and the added.
+void WTextBox::KeepInputRule(int position, int removed, int added) {
+    const int length = Length();
+    const int end = std::min(position + added, length);
+    const int inserted = end - position;
+    if (inserted <= 0) return;
+    const int kept = length - inserted;
+    const int before = kept + std::max(0, removed - (added - inserted));
+    QTextCursor cursor(multi_->document());
+    cursor.setPosition(position);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    const QString input = cursor.selectedText();
+    const QString admitted = Admit(input, before, kept);
+    if (admitted.size() == input.size()) return;   // the rule only ever leaves out
     limiting_ = true;
-    for (int at = end - 1; at >= position; --at) {
-        if (document->characterAt(at) != QChar(0)) continue;
-        QTextCursor cursor(document);
-        cursor.setPosition(at);
-        cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
+    cursor.insertText(admitted);
     limiting_ = false;
 }
 
 void WTextBox::SetText(const std::string& text) {
-    const QString value = WithoutZeros(ToQt(text));
     if (line_) {
-        // As in a multi-line box, a longer text set by the program stays whole; the line edit
-        // then takes no more than it holds.
-        const int limit = maxLength_ > 0 ? maxLength_ : NoLineLimit;
-        line_->setMaxLength(std::max(limit, static_cast<int>(value.size())));
-        line_->setText(value);
+        lineRule_->SetText(ToQt(text));
         return;
     }
-    // The box holds line feeds; a text given with "\r\n" line breaks reads back with them, any
-    // other as it was, so that a stored text comes back unchanged.
-    crlf_ = value.contains("\r\n");
+    const QString value = AdmittedText(ToQt(text), -1);
+    // The box shows line feeds; the text it was given is what it reads back until it is edited.
+    given_ = value;
     QString plain = value;
     plain.replace("\r\n", "\n");
     limiting_ = true;
     multi_->setPlainText(plain);
+    multi_->document()->setModified(false);
     limiting_ = false;
     Raise(ChangeEvent);
 }
 
 std::string WTextBox::GetText() const {
     if (line_) return FromQt(line_->text());
-    QString text = multi_->toPlainText();
-    if (crlf_) text.replace("\n", "\r\n");
+    if (!multi_->document()->isModified()) return FromQt(given_);
+    // The raw text keeps every character (toPlainText makes a no-break space a space and a line
+    // separator a line feed); between lines it holds a paragraph separator. The lines the edit
+    // left alone at either end keep the line breaks they were given with, the others get the
+    // text's first kind.
+    const Lines given = SplitLines(given_);
+    const QStringList shown = multi_->document()->toRawText().split(QChar::ParagraphSeparator);
+    const qsizetype common = std::min(given.lines.size(), shown.size());
+    qsizetype head = 0, tail = 0;
+    while (head < common && given.lines[head] == shown[head]) ++head;
+    while (tail < common - head && given.lines[given.lines.size() - 1 - tail] == shown[shown.size() - 1 - tail]) ++tail;
+    const QString newLineEnd = FirstLineEnd(given);
+    QString text = shown[0];
+    for (qsizetype line = 1; line < shown.size(); ++line) {
+        const qsizetype fromEnd = shown.size() - line;
+        QString end = newLineEnd;
+        if (line - 1 < std::min(head, given.breaks.size())) end = given.breaks[line - 1];
+        else if (fromEnd <= std::min(tail, given.breaks.size())) end = given.breaks[given.breaks.size() - fromEnd];
+        text += end + shown[line];
+    }
     return FromQt(text);
 }
 
@@ -193,9 +233,7 @@ bool WTextBox::GetReadOnly() const { return line_ ? line_->isReadOnly() : multi_
 
 void WTextBox::SetMaxLength(int characters) {
     maxLength_ = std::max(0, characters);
-    if (line_) {
-        line_->setMaxLength(maxLength_ > 0 ? maxLength_ : NoLineLimit);
-    }
+    if (lineRule_) lineRule_->SetLimit(maxLength_);
 }
 
 void WTextBox::SetDigitsOnly(bool digitsOnly) {
@@ -230,8 +268,8 @@ int WTextBox::GetSelectionEnd() const {
 }
 
 void WTextBox::Type(const std::string& text) {
-    if (line_) line_->insert(WithoutZeros(ToQt(text)));
-    else multi_->insertPlainText(WithoutZeros(ToQt(text)).replace("\r\n", "\n"));
+    if (line_) lineRule_->Insert(ToQt(text));
+    else multi_->insertPlainText(AdmitAtSelection(ToQt(text)));
 }
 
 WPictureBox::WPictureBox(WForm* form, const std::string& name, QLabel* label)

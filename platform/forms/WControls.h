@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/TextInput.h"
 #include "platform/forms/WPlainTextEdit.h"
 #include "platform/forms/WWindow.h"
 
@@ -65,9 +66,12 @@ private:
 using WOptionButton = WCheckBox;
 
 // A text box, single-line (QLineEdit) or multi-line (WPlainTextEdit). ChangeEvent when the text
-// changes, whether typed or set. The length limit holds for typed and pasted text; a longer text
-// set by the program stays whole. A multi-line box reads back the line breaks it was given. A
-// box never holds a zero character: typed, pasted, dropped or set, it is left out.
+// changes, whether typed or set. What comes in passes one rule (TextInput.h): the length limit
+// holds for typed and pasted text, cut at once wherever it lands; a longer text set by the
+// program stays whole. A box never holds a zero character: typed, pasted, dropped or set, it is
+// left out. A multi-line box reads back, character for character, the text it was given until
+// it is edited; then every character as it shows, and the line breaks that the edit left alone as
+// the text had them.
 class WTextBox : public WWindow {
     Q_OBJECT
 public:
@@ -93,14 +97,17 @@ public:
 
 private:
     void ConnectSignals();
-    void EnforceLimit(int position, int removed, int added);
-    void DropZeros(int position, int added);
+    int Length() const;
+    QString Admit(const QString& text, int before, int kept) const;
+    QString AdmitAtSelection(QString text) const;
+    void KeepInputRule(int position, int removed, int added);
 
     QLineEdit* line_ = nullptr;
+    LineInputRule* lineRule_ = nullptr;   // owned by the line edit
     WPlainTextEdit* multi_ = nullptr;
     int maxLength_ = 0;
     bool limiting_ = false;
-    bool crlf_ = false;   // the text was given with "\r\n" line breaks
+    QString given_;       // the multi-line text as set, read back until the user edits it
 };
 
 // A static picture (QLabel with a pixmap); LeftButtonDownEvent when it is clicked.

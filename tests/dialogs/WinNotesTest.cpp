@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QLayout>
 
@@ -219,6 +221,52 @@ TEST_F(WinNotesTest, TypingStopsAtTheLimit) {
     EXPECT_EQ(length, 15000);
     EXPECT_EQ(Text("select notes from People where id = 5"), std::string(14998, 'n') + "ab");
 }
+
+// A note the user does not touch is written back as nothing at all: no-break spaces, separators
+// and line ends stay as stored, and a note never written stays NULL.
+TEST_F(WinNotesTest, AnUntouchedNoteStaysAsStored) {
+    const std::string note = "5\u00a0\u20ac\r\n\u00ab\u00a0bio\u00a0\u00bb\nZelt\u2028Kocher\u2029Ende\r";
+    ASSERT_TRUE(Exec("update Courses set notes = ? where id = 5", {WDataValue(note)}));
+    ASSERT_TRUE(Exec("update People set notes = null where id = 5"));
+    for (const char* table : {"Courses", "People"}) {
+        ModalTakeOver::Expect("WinNotes", [](WForm& form) { form.Control<WCommandButton>("cb_OK")->Click(); });
+        EXPECT_TRUE(notes.Edit(nullptr, table, 5, "item", false, false));
+    }
+    EXPECT_EQ(Text("select notes from Courses where id = 5"), note);
+    EXPECT_TRUE(Value("select notes from People where id = 5").IsNull());
+}
+
+// A paste is cut to the limit wherever it lands: into an empty box, over the whole note after
+// Ctrl+A, at the end.
+class WinNotesPasteTest : public WinNotesTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(WinNotesPasteTest, APasteOfAMegabyteIsCutToTheLimit) {
+    const std::string megabyte(1000000, 'm');
+    QApplication::clipboard()->setText(QString::fromStdString(megabyte));
+    const std::string place = GetParam().first;
+    if (place == "Empty") ASSERT_TRUE(Exec("update People set notes = null where id = 5"));
+    ModalTakeOver::Expect("WinNotes", [&](WForm& form) {
+        auto* box = form.Control<WTextBox>("textb_Notes");
+        QWidget* widget = box->GetWidget();
+        if (place == "All") {
+            QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+            QApplication::sendEvent(widget, &selectAll);
+        } else if (place == "End") {
+            box->SetSelection(8, 8);
+        }
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(widget, &paste);
+        form.Control<WCommandButton>("cb_OK")->Click();
+    });
+    EXPECT_TRUE(notes.Edit(nullptr, "People", 5, "Ann", false, false));
+    const std::string kept = place == "End" ? "old note" : "";
+    EXPECT_EQ(Text("select notes from People where id = 5"), kept + megabyte.substr(0, GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, WinNotesPasteTest,
+                         ::testing::Values(std::make_pair("Empty", 15000), std::make_pair("All", 15000),
+                                           std::make_pair("End", 15000 - 8)),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 // A note stored longer than the limit (an import, an older version) loads whole, and OK writes
 // it back whole: the limit only keeps typing from making it longer.

@@ -646,6 +646,18 @@ class Desktop:
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)
 
+    def put_on_clipboard(self, text):
+        """Puts text on the clipboard and the primary selection, as a copy in another program would;
+        xclip keeps it there until the program copies something of its own."""
+        path = os.path.join(self.root, "clipboard.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        for selection in ("clipboard", "primary"):
+            self._spawn(["xclip", "-quiet", "-selection", selection, "-i", path], log="xclip.log")
+            wait_for(f"the text on the {selection} selection", lambda: subprocess.run(
+                ["xclip", "-o", "-selection", selection], env=self.env, capture_output=True, text=True,
+                timeout=10).stdout == text)
+
     def fill(self, field, text):
         """Clicks into a text box, replaces what it holds by typing, and waits until it shows it."""
         self.click(field)

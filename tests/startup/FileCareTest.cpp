@@ -111,6 +111,9 @@ TEST_F(FileCareTest, ARestoredTextLosesItsZeroCharactersAndKeepsItsTail) {
     const fs::path chosen = SavedFile("other.db", "insert into Trips( id, name, location ) values"
                                                   "( 1, 'A' || char( 0 ) || 'hidden', 'Coast' || char( 0 ) || ' and hills' );");
     EXPECT_TRUE(window->RestoreDatabase(chosen.string(), true));
+    // As at start-up, a worker looks through the texts, and the find is mended once it is back.
+    window->zeroCharacterSearch.Wait();
+    RunPostedEvents();
     ASSERT_EQ(window->grid_Trips->GetNumRows(), 1);
     EXPECT_EQ(window->grid_Trips->GetCellText(0, 0), "Ahidden");
     EXPECT_EQ(ValueOnFile(Database(), "select count(*) from Trips where name = 'Ahidden' and location = 'Coast and hills'"), 1);

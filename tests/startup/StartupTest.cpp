@@ -744,3 +744,89 @@ TEST_F(MainWindowTest, StoredTextsLoseTheirZeroCharactersAndKeepTheirTails) {
     for (const ZeroText& text : ZeroTexts)
         EXPECT_EQ(StoredBytes(Database(), text), std::string("1.5-7 ") + text.column + "tail") << text.table << "." << text.column;
 }
+
+// A database that another SQLite program made in UTF-16 holds its texts in UTF-16: the mend takes
+// out the zero characters in the database's own encoding and leaves every other character, the
+// accents of a text beside them and the texts without any, as they were.
+namespace {
+
+// The template's tables, indexes, views and rows in a new database of the given encoding (SQLite
+// attaches no database of another encoding, so the rows go over through bound values).
+void CopyInEncoding(const fs::path& from, const fs::path& to, const std::string& encoding) {
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    ASSERT_EQ(sqlite3_open(from.c_str(), &source), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(to.c_str(), &target), SQLITE_OK);
+    auto exec = [target](const std::string& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(target, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
+        sqlite3_free(error);
+    };
+    exec("pragma encoding = '" + encoding + "'; begin;");
+    sqlite3_stmt* schema = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(source, "select type, name, sql from sqlite_master where sql is not null and name "
+                                         "not like 'sqlite%' order by type <> 'table', rowid", -1, &schema, nullptr), SQLITE_OK);
+    while (sqlite3_step(schema) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(schema, 1));
+        exec(reinterpret_cast<const char*>(sqlite3_column_text(schema, 2)));
+        if (std::string(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0))) != "table") continue;
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(source, ("select * from " + name).c_str(), -1, &rows, nullptr);
+        std::string values = "?";
+        for (int i = 1; i < sqlite3_column_count(rows); ++i) values += ", ?";
+        sqlite3_prepare_v2(target, ("insert into " + name + " values( " + values + " )").c_str(), -1, &insert, nullptr);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(rows); ++i) sqlite3_bind_value(insert, i + 1, sqlite3_column_value(rows, i));
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << name;
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_finalize(rows);
+    }
+    sqlite3_finalize(schema);
+    exec("commit;");
+    sqlite3_close(target);
+    sqlite3_close(source);
+}
+
+// The stored text as UTF-8, zero characters and all, whatever the database's encoding.
+std::string StoredText(const fs::path& database, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string text = "(no row)";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open(database.c_str(), &db) == SQLITE_OK && sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        text.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return text;
+}
+
+class ZeroCharacterEncodingTest : public MainWindowTest, public testing::WithParamInterface<const char*> {};
+
+}  // namespace
+
+TEST_P(ZeroCharacterEncodingTest, TheMendKeepsEveryOtherCharacter) {
+    CopyInEncoding(program / "KestavoEmpty.db", Database(), GetParam());
+    ASSERT_EQ(StoredText(Database(), "pragma encoding"), GetParam());
+    RunSqliteOnFile(Database(), "insert into Courses( id, name, notes, licensor ) values( 1, 'Crème' || char( 0 ) || "
+                                "' brûlée', '5' || char( 160 ) || '€' || char( 0, 0 ) || ' «bio»', 'Façade' );"
+                                "insert into Ingredients( id, name, notes ) values( 1, 'Ωμέγα 𝄞', char( 0 ) || 'Ærø' );");
+    Start();
+    ASSERT_TRUE(window->HasWindow());
+    window->zeroCharacterSearch.Wait();
+    RunPostedEvents();
+    EXPECT_EQ(StoredText(Database(), "select name from Courses where id = 1"), "Crème brûlée");
+    EXPECT_EQ(StoredText(Database(), "select notes from Courses where id = 1"), "5\u00a0€ «bio»");
+    EXPECT_EQ(StoredText(Database(), "select licensor from Courses where id = 1"), "Façade");
+    EXPECT_EQ(StoredText(Database(), "select name from Ingredients where id = 1"), "Ωμέγα 𝄞");
+    EXPECT_EQ(StoredText(Database(), "select notes from Ingredients where id = 1"), "Ærø");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ZeroCharacterEncodingTest, testing::Values("UTF-8", "UTF-16le", "UTF-16be"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });

@@ -558,7 +558,7 @@ class Run:
                 monkey = Monkey(desktop, random.Random(self.args.seed), log)
                 desktop.window(MAIN_TITLE, kvo_desktop.START_TIMEOUT)
                 if self.args.clipboard is not None:
-                    put_on_clipboard(desktop, self.args.clipboard)
+                    desktop.put_on_clipboard(self.args.clipboard)
                     log.write(f"clipboard and selection hold {self.args.clipboard!r}\n")
                 self.play(desktop, monkey)
                 if desktop.running():
@@ -678,20 +678,6 @@ class Run:
                     shutil.copy(picture, os.path.join(self.evidence, "last-window.xwd"))
         with contextlib.suppress(Exception):
             desktop.screenshot(os.path.join(self.evidence, "screen.png"))
-
-
-def put_on_clipboard(desktop, text):
-    """Puts text on the clipboard and the primary selection, as a copy in another program would;
-    xclip keeps it there until the program copies something of its own."""
-    from kvo_desktop import wait_for
-    path = os.path.join(desktop.root, "clipboard.txt")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-    for selection in ("clipboard", "primary"):
-        desktop._spawn(["xclip", "-quiet", "-selection", selection, "-i", path], log="xclip.log")
-        wait_for(f"the text on the {selection} selection", lambda: subprocess.run(
-            ["xclip", "-o", "-selection", selection], env=desktop.env, capture_output=True, text=True,
-            timeout=10).stdout == text)
 
 
 def trapped_desktop(desktop_class, traps):
