@@ -175,7 +175,7 @@ void WinStart::DeleteTrip() {
 }
 
 void WinStart::AddTrip() {
-    const int tripId = WinTripWizardDetails::Show(this);
+    const long tripId = WinTripWizardDetails::Show(this);
     if (tripId == -1) return;
     bool completed = WinTripWizardTravellers::Show(this, tripId, true);
     if (completed) completed = WinTripWizardStops::Show(this, tripId);
@@ -207,7 +207,7 @@ void WinStart::LoadConversions() {
         "MeasureTypes where MeasureTypes.id != 3 order by Measures.id");
     if (query_GenQuery->Open()) {
         for (long row = 0; row < query_GenQuery->GetNumRows(); ++row)
-            winConvert->AddUnit(static_cast<std::int32_t>(query_GenQuery->GetValue(row, 0).AsLong()),
+            winConvert->AddUnit(query_GenQuery->GetValue(row, 0).AsLong(),
                                 FormatText("%s (%s: %s)", query_GenQuery->GetValue(row, 1).AsText().c_str(),
                                            query_GenQuery->GetValue(row, 4).AsText().c_str(),
                                            query_GenQuery->GetValue(row, 2).AsText().c_str()));
@@ -217,8 +217,8 @@ void WinStart::LoadConversions() {
                            "measure_to");
     if (query_GenQuery->Open()) {
         for (long row = 0; row < query_GenQuery->GetNumRows(); ++row)
-            winConvert->AddConversion(static_cast<std::int32_t>(query_GenQuery->GetValue(row, 0).AsLong()),
-                                      static_cast<std::int32_t>(query_GenQuery->GetValue(row, 1).AsLong()),
+            winConvert->AddConversion(query_GenQuery->GetValue(row, 0).AsLong(),
+                                      query_GenQuery->GetValue(row, 1).AsLong(),
                                       query_GenQuery->GetValue(row, 2).AsDouble());
     }
     query_GenQuery->Close();
@@ -308,7 +308,7 @@ void WinStart::EditSelectedTrip() {
     const long row = GetSelectedRow(grid_Trips, "trip");
     if (row == -1) return;
     const long tripId = std::strtol(grid_Trips->GetCellText(row, TripIdColumn).c_str(), nullptr, 10);
-    winEditTrip->Edit(this, static_cast<int>(tripId));
+    winEditTrip->Edit(this, tripId);
     RefreshTrips(tripId);
 }
 
