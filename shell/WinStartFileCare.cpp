@@ -12,6 +12,7 @@
 #include "platform/forms/WPrompter.h"
 #include "shell/DatabaseFileCopy.h"
 #include "shell/FormatText.h"
+#include "shell/NumberTexts.h"
 #include "shell/WinStart.h"
 #include "shell/ZeroCharacters.h"
 
@@ -343,6 +344,7 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
         if (outcome == RestoreOutcome::Restored) {
             ApplyCookingMeasures();
             DropZeroCharacters(transaction_KVO.get());
+            StoreNumberTextsAsNumbers(transaction_KVO.get());
         }
         RefreshTrips(-1);
     }

@@ -11,6 +11,7 @@
 
 #include "catalogue/WinConvert.h"
 #include "platform/forms/GuiCall.h"
+#include "shell/NumberTexts.h"
 #include "shell/ODBCAdmin.h"
 #include "shell/WinFirstHelp.h"
 #include "shell/WinStart.h"
@@ -151,6 +152,7 @@ void WinStart::RunStartup() {
         MessageBox(this, "Startup Error", text, WMessageIcon::Stop, WMessageButtons::OK);
     }
     ApplyCookingMeasures();
+    StoreNumberTextsAsNumbers(transaction_KVO.get());
     options.Save();
     RefreshTrips(-1);
     winFirstHelp->Show(this);
