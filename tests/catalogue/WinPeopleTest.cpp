@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "platform/forms/WGrid.h"
 #include "platform/forms/WMenu.h"
 #include "tests/catalogue/CatalogueTest.h"
+#include "tests/support/RandomReals.h"
 
 namespace {
 
@@ -275,21 +275,7 @@ TEST_F(WinPeopleTest, EveryAppetiteShowsAsItsPlainDecimalAndOkLeavesItAsItWas) {
     std::string script;
     constexpr int People = 24;
     for (int i = 0; i < People; ++i) {
-        const std::uint64_t bits = random();
-        double appetite = 0;
-        if (i % 3 == 0) {
-            const std::uint64_t positive = bits & 0x7FEFFFFFFFFFFFFFull;
-            std::memcpy(&appetite, &positive, sizeof appetite);
-        } else if (i % 3 == 1) {
-            const std::uint64_t subnormal = bits & 0x000FFFFFFFFFFFFFull;
-            std::memcpy(&appetite, &subnormal, sizeof appetite);
-        } else {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.*g", 15 + static_cast<int>(bits % 3), static_cast<double>(bits % 1000003) / 7.0);
-            appetite = std::strtod(text, nullptr);
-        }
-        char literal[64];
-        std::snprintf(literal, sizeof literal, "%.17g", appetite);
+        const std::string literal = RealLiteral(RandomReal(random, RealKindAt(i), false));
         script += "insert into People( id, name, appetite ) values( " + std::to_string(i + 1) + ", 'p" +
                   std::to_string(100 + i) + "', " + literal + " );";
     }

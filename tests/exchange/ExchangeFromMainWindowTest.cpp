@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <random>
 
 #include <odbcinst.h>
@@ -15,6 +13,7 @@
 #include "tests/exchange/ExchangeData.h"
 #include "tests/startup/MainWindowFixture.h"
 #include "tests/support/DamagedDatabase.h"
+#include "tests/support/RandomReals.h"
 #include "tests/support/StrictModalForms.h"
 
 namespace {
@@ -110,32 +109,9 @@ TEST_F(ExchangeFromMainWindowTest, ExportThenImportKeepsEveryRealToItsLastBit) {
     for (int i = 0; i < 120; ++i) {
         const std::uint64_t bits = random();
         std::string literal, read;
-        switch (i % 4) {
-        case 0: {
-            double real = 0;
-            const std::uint64_t positive = bits & 0x7FEFFFFFFFFFFFFFull;
-            std::memcpy(&real, &positive, sizeof real);
-            char text[64];
-            std::snprintf(text, sizeof text, "%.17g", real);
-            literal = text;
-            break;
-        }
-        case 1: {
-            double real = 0;
-            const std::uint64_t subnormal = bits & 0x000FFFFFFFFFFFFFull;
-            std::memcpy(&real, &subnormal, sizeof real);
-            char text[64];
-            std::snprintf(text, sizeof text, "%.17g", real);
-            literal = text;
-            break;
-        }
-        case 2: {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.*g", 15 + static_cast<int>(bits % 3), static_cast<double>(bits % 100000007) / 997.0);
-            literal = text;
-            break;
-        }
-        default:
+        if (i % 4 < 3) {
+            literal = RealLiteral(RandomReal(random, RealKindAt(i), false));
+        } else {
             literal = Texts[bits % 4];
             read = TextsRead[bits % 4];
         }

@@ -8,11 +8,11 @@
 #include <QLocale>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 
 #include "platform/db/DialectTranslator.h"
 #include "platform/db/WQuery.h"
+#include "tests/support/RandomReals.h"
 #include "tests/support/TestDataSource.h"
 
 namespace {
@@ -226,28 +226,9 @@ protected:
             const std::uint64_t bits = random();
             switch (random() % 6) {
             case 0: sqlite3_bind_int64(insert, 2, static_cast<std::int64_t>(bits)); break;
-            case 1: {
-                double real = 0;
-                std::memcpy(&real, &bits, sizeof real);
-                if (std::isnan(real)) real = -0.0;
-                sqlite3_bind_double(insert, 2, real);
-                break;
-            }
-            case 2: {
-                const std::uint64_t subnormal = bits & 0x800FFFFFFFFFFFFFull;
-                double real = 0;
-                std::memcpy(&real, &subnormal, sizeof real);
-                sqlite3_bind_double(insert, 2, real);
-                break;
-            }
-            case 3: {
-                char text[64];
-                const int digits = 15 + static_cast<int>(random() % 3);
-                std::snprintf(text, sizeof text, "%.*e", digits - 1,
-                              static_cast<double>(bits % 1000000007) / 1000.0 * std::pow(10.0, static_cast<int>(random() % 40) - 20));
-                sqlite3_bind_double(insert, 2, std::strtod(text, nullptr));
-                break;
-            }
+            case 1: sqlite3_bind_double(insert, 2, RandomReal(random, RealKind::AnyBits)); break;
+            case 2: sqlite3_bind_double(insert, 2, RandomReal(random, RealKind::Subnormal)); break;
+            case 3: sqlite3_bind_double(insert, 2, RandomReal(random, RealKind::Digits15To17)); break;
             case 4: sqlite3_bind_text(insert, 2, Texts[bits % std::size(Texts)], -1, SQLITE_TRANSIENT); break;
             default: sqlite3_bind_null(insert, 2);
             }
