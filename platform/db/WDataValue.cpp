@@ -1,11 +1,11 @@
 #include "platform/db/WDataValue.h"
 
-#include "platform/db/collation/DecimalText.h"
-
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+
+#include "platform/db/collation/DecimalText.h"
 
 namespace {
 

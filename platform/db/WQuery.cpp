@@ -175,7 +175,7 @@ double ExactReal(const std::string& text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), real);
     if (ec == std::errc() && end == text.data() + text.size()) return real;
     // SQLite writes an infinity as "Inf"; a real is never NaN (SQLite stores NULL).
-    return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    return !text.empty() && text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
 }
 
 WDataValue::Bytes FromHex(std::string_view hex) {
