@@ -136,9 +136,9 @@ bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, int type, WDataValue& value) 
 
 // The driver hands a real over as SQLite's 15-digit text (1/3 as 0.333333333333333), which does
 // not read back as the double stored. A query's rows are therefore read through a wrapper that
-// asks SQLite itself for every value with its storage class as the first character: "i" and
-// the integer, "r" and the 17 digits that give back the same double, "t" and the text, "b" and
-// the bytes in hex. The statement itself runs unchanged inside the wrapper, its order kept.
+// asks SQLite itself for a value with its storage class as the first character: "i" and the
+// integer, "r" and the 17 digits that give back the same double, "t" and the text, "b" and the
+// bytes in hex. The statement itself runs unchanged inside the wrapper, its order kept.
 bool ReturnsRows(const std::string& sql) {
     std::size_t i = 0;
     while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
@@ -154,13 +154,31 @@ std::string QuotedName(const std::string& name) {
     return out + "\"";
 }
 
+bool IsDateType(int type) {
+    return type == SQL_TYPE_DATE || type == SQL_TYPE_TIME || type == SQL_TYPE_TIMESTAMP || type == SQL_DATE ||
+           type == SQL_TIME || type == SQL_TIMESTAMP;
+}
+
+// SQLite's rule for a declared type of text affinity. The driver names an expression's type, and
+// that of a column declared without one, "varchar": such a column may hold anything.
+bool DeclaredAsText(std::string declared, int type) {
+    if (declared.empty() || declared == "varchar") return false;
+    for (char& c : declared) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return declared.find("CHAR") != std::string::npos || declared.find("CLOB") != std::string::npos ||
+           declared.find("TEXT") != std::string::npos || IsDateType(type);
+}
+
+// Bytes, and a table's text and date columns, come over as they are; a number column, an
+// untyped one or an expression with its storage class.
+bool IsTagged(const WQuery::Column& column) { return !IsBinaryType(column.type) && !column.tableText; }
+
 std::string ExactValuesSql(const std::string& sql, const std::vector<WQuery::Column>& columns) {
     std::string list, select;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string c = "c" + std::to_string(i + 1);
         list += (i ? "," : "") + c;
         select += i ? ", " : "";
-        if (IsBinaryType(columns[i].type))
+        if (!IsTagged(columns[i]))
             select += c;
         else
             select += "CASE typeof(" + c + ") WHEN 'integer' THEN 'i'||" + c + " WHEN 'real' THEN 'r'||printf('%!.17g'," +
@@ -185,8 +203,7 @@ WDataValue::Bytes FromHex(std::string_view hex) {
     return bytes;
 }
 
-bool ReadExactValue(SQLHSTMT stmt, SQLUSMALLINT column, int type, WDataValue& value) {
-    if (IsBinaryType(type)) return ReadValue(stmt, column, type, value);
+bool ReadTaggedValue(SQLHSTMT stmt, SQLUSMALLINT column, WDataValue& value) {
     std::string data;
     bool isNull = false;
     if (!ReadPieces(stmt, column, SQL_C_CHAR, data, isNull)) return false;
@@ -393,7 +410,12 @@ std::vector<WQuery::Column> WQuery::DescribeColumns(void* handle) {
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
-        columns.push_back({reinterpret_cast<char*>(name), type});
+        SQLCHAR table[512] = {}, declared[512] = {};
+        SQLSMALLINT length = 0;
+        SQLColAttribute(stmt, c, SQL_DESC_TABLE_NAME, table, sizeof table, &length, nullptr);
+        SQLColAttribute(stmt, c, SQL_DESC_TYPE_NAME, declared, sizeof declared, &length, nullptr);
+        const bool tableText = table[0] != '\0' && DeclaredAsText(reinterpret_cast<char*>(declared), type);
+        columns.push_back({reinterpret_cast<char*>(name), type, tableText});
     }
     return columns;
 }
@@ -407,7 +429,6 @@ bool WQuery::Fetch() {
     }
     columns_ = exactValues_ ? preparedColumns_ : DescribeColumns(stmt);
     if (count == 0) return true;
-    const auto read = exactValues_ ? ReadExactValue : ReadValue;
     for (;;) {
         const SQLRETURN rc = SQLFetch(stmt);
         if (rc == SQL_NO_DATA) break;
@@ -419,7 +440,9 @@ bool WQuery::Fetch() {
         }
         std::vector<WDataValue> row(columns_.size());
         for (std::size_t c = 0; c < columns_.size(); ++c) {
-            if (!read(stmt, static_cast<SQLUSMALLINT>(c + 1), columns_[c].type, row[c])) {
+            const auto number = static_cast<SQLUSMALLINT>(c + 1);
+            if (!(exactValues_ && IsTagged(columns_[c]) ? ReadTaggedValue(stmt, number, row[c])
+                                                          : ReadValue(stmt, number, columns_[c].type, row[c]))) {
                 FailWith(SQL_HANDLE_STMT, stmt);
                 rows_.clear();
                 columns_.clear();

@@ -62,6 +62,7 @@ public:
     struct Column {
         std::string name;
         int type = 0;
+        bool tableText = false;   // a table's column declared as text or a date: it holds no number
     };
 
 private:
