@@ -1,23 +1,36 @@
 #include "shell/NumberTexts.h"
 
-#include <sqlext.h>
-
+#include <cctype>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/db/DialectTranslator.h"
 #include "platform/db/WQuery.h"
+#include "platform/db/WTransaction.h"
 #include "platform/forms/UserNumber.h"
 #include "shell/FormatText.h"
 #include "shell/TableNames.h"
 
 namespace {
 
-bool IsIntegerType(int type) { return type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_BIGINT; }
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
-bool IsNumberType(int type) {
-    return IsIntegerType(type) || type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL ||
-           type == SQL_NUMERIC || type == SQL_DECIMAL;
+// SQLite's rules for a declared type of integer, and of real or numeric, affinity.
+bool IsIntegerColumn(const std::string& declared) { return Upper(declared).find("INT") != std::string::npos; }
+
+bool IsNumberColumn(const std::string& declared) {
+    const std::string type = Upper(declared);
+    const bool text = type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+                      type.find("TEXT") != std::string::npos;
+    const bool real = type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+                      type.find("DOUB") != std::string::npos || type.find("NUM") != std::string::npos ||
+                      type.find("DEC") != std::string::npos;
+    return IsIntegerColumn(type) || (!text && real);
 }
 
 // The number a text reads as, as the column holds numbers: a whole one in an integer column as
@@ -25,42 +38,39 @@ bool IsNumberType(int type) {
 std::optional<WDataValue> NumberOf(const std::string& text, bool integer) {
     const std::optional<double> number = ParseUserNumber(text);
     if (!number) return std::nullopt;
-    if (integer && *number == static_cast<double>(static_cast<long long>(*number)) && *number < 9.2e18 &&
-        *number > -9.2e18)
+    if (integer && *number == std::floor(*number) && std::fabs(*number) < 9.2e18)
         return WDataValue(static_cast<long long>(*number));
     return WDataValue(*number);
 }
 
+// One look through the table's number columns (its integer key never holds a text), and an
+// update of each text found that reads as a number.
 bool MendTable(WTransaction* transaction, const char* table) {
-    WQuery columns(transaction);
-    columns.SetSQL(FormatText("select * from %s where 1 = 0", table));
-    if (!columns.Open()) return false;
-    std::vector<std::string> names;
-    std::vector<bool> integers;
-    std::string condition;
-    for (int column = 0; column < columns.GetNumColumns(); ++column) {
-        if (!IsNumberType(columns.GetColumnType(column))) continue;
-        names.push_back(columns.GetColumnName(column));
-        integers.push_back(IsIntegerType(columns.GetColumnType(column)));
-        condition += FormatText("%stypeof( %s ) = 'text'", condition.empty() ? "" : " or ", names.back().c_str());
+    const DialectTranslator::Table* schema = transaction->Translator().FindTable(table);
+    if (!schema) return false;
+    std::vector<const DialectTranslator::Column*> columns;
+    std::string list, condition;
+    for (const DialectTranslator::Column& column : schema->columns) {
+        if (!IsNumberColumn(column.declaredType) || column.name == schema->primaryKey) continue;
+        columns.push_back(&column);
+        list += ", " + column.name;
+        condition += FormatText("%stypeof( %s ) = 'text'", condition.empty() ? "" : " or ", column.name.c_str());
     }
-    if (names.empty()) return true;
-    std::string list;
-    for (const std::string& name : names) list += ", " + name;
+    if (columns.empty()) return true;
     WQuery rows(transaction);
     rows.SetSQL(FormatText("select rowid%s from %s where %s", list.c_str(), table, condition.c_str()));
     if (!rows.Open()) return false;
     bool mended = true;
     WQuery update(transaction);
     for (long row = 0; row < rows.GetNumRows(); ++row) {
-        for (std::size_t c = 0; c < names.size(); ++c) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
             const WDataValue& value = rows.GetValue(row, static_cast<int>(c) + 1);
             if (!value.IsText()) continue;
-            const std::optional<WDataValue> number = NumberOf(value.AsText(), integers[c]);
+            const std::optional<WDataValue> number =
+                NumberOf(value.AsText(), IsIntegerColumn(columns[c]->declaredType));
             if (!number) continue;
-            mended = update.Execute(FormatText("update %s set %s = ? where rowid = ?", table, names[c].c_str()),
-                                    {*number, rows.GetValue(row, 0)}) &&
-                     mended;
+            const std::string sql = FormatText("update %s set %s = ? where rowid = ?", table, columns[c]->name.c_str());
+            mended = update.Execute(sql, {*number, rows.GetValue(row, 0)}) && mended;
         }
     }
     return mended;
