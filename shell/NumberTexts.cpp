@@ -1,5 +1,7 @@
 #include "shell/NumberTexts.h"
 
+#include <sqlite3.h>
+
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -9,7 +11,9 @@
 #include "platform/db/DialectTranslator.h"
 #include "platform/db/WQuery.h"
 #include "platform/db/WTransaction.h"
+#include "platform/forms/GuiCall.h"
 #include "platform/forms/UserNumber.h"
+#include "platform/forms/WThread.h"
 #include "shell/FormatText.h"
 #include "shell/TableNames.h"
 
@@ -76,9 +80,50 @@ bool MendTable(WTransaction* transaction, const char* table) {
     return mended;
 }
 
+bool TableHoldsNumberTexts(sqlite3* db, const char* table) {
+    sqlite3_stmt* columns = nullptr;
+    std::string condition;
+    if (sqlite3_prepare_v2(db, FormatText("select * from %s limit 0", table).c_str(), -1, &columns, nullptr) == SQLITE_OK)
+        for (int i = 0; i < sqlite3_column_count(columns); ++i) {
+            const char* declared = sqlite3_column_decltype(columns, i);
+            if (declared && IsNumberColumn(declared))
+                condition += FormatText("%stypeof( %s ) = 'text'", condition.empty() ? "" : " or ",
+                                        sqlite3_column_name(columns, i));
+        }
+    sqlite3_finalize(columns);
+    if (condition.empty()) return false;
+    sqlite3_stmt* rows = nullptr;
+    const std::string sql = FormatText("select 1 from %s where %s limit 1", table, condition.c_str());
+    const bool found = sqlite3_prepare_v2(db, sql.c_str(), -1, &rows, nullptr) == SQLITE_OK &&
+                       sqlite3_step(rows) == SQLITE_ROW;
+    sqlite3_finalize(rows);
+    return found;
+}
+
 }  // namespace
 
+bool HoldsNumberTexts(const std::string& databasePath) {
+    sqlite3* db = nullptr;
+    bool found = false;
+    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);   // as long as the driver waits for another program
+        for (const char* table : TableNames)
+            if (!found) found = TableHoldsNumberTexts(db, table);
+    }
+    sqlite3_close(db);
+    return found;
+}
+
+void LookForNumberTexts(WThread& search, const std::string& databasePath, QObject* window,
+                        std::function<void()> mend) {
+    const bool started = search.Start([databasePath, window, mend] {
+        if (HoldsNumberTexts(databasePath)) GuiPost(window, mend);
+    });
+    if (!started) mend();
+}
+
 bool StoreNumberTextsAsNumbers(WTransaction* transaction) {
+    if (!transaction || !transaction->IsConnected()) return false;
     bool mended = true;
     for (const char* table : TableNames) mended = MendTable(transaction, table) && mended;
     return mended;

@@ -15,6 +15,7 @@
 #include "exchange/WinDownloadFile.h"
 #include "exchange/WinUpload.h"
 #include "trips/WinEditTrip.h"
+#include "platform/forms/UserNumber.h"
 #include "shell/CascadeDelete.h"
 #include "shell/FormatText.h"
 #include "shell/TableSchema.h"
@@ -74,6 +75,7 @@ WinStart::WinStart()
 
 WinStart::~WinStart() {
     zeroCharacterSearch.Wait();
+    numberTextSearch.Wait();
     RemoveEventHandlers(&destroyTable_);
     DestroyDataObjects();
     if (MainWindow == this) MainWindow = nullptr;
@@ -201,6 +203,16 @@ bool WinStart::ApplyCookingMeasures() {
     return query_GenQueryNoError && query_GenQueryNoError->Execute(statement);
 }
 
+namespace {
+
+// A factor another program stored as text means what the editors would read in it: the look
+// beside the start-up stores it as that number only after the converter has taken its own.
+double FactorOf(const WDataValue& factor) {
+    return factor.IsText() ? ParseUserNumber(factor.AsText()).value_or(0.0) : factor.AsDouble();
+}
+
+}  // namespace
+
 void WinStart::LoadConversions() {
     query_GenQuery->SetSQL(
         "select Measures.id, Measures.name, description, MeasureTypes.id, MeasureTypes.name  from Measures == "
@@ -219,7 +231,7 @@ void WinStart::LoadConversions() {
         for (long row = 0; row < query_GenQuery->GetNumRows(); ++row)
             winConvert->AddConversion(query_GenQuery->GetValue(row, 0).AsLong(),
                                       query_GenQuery->GetValue(row, 1).AsLong(),
-                                      query_GenQuery->GetValue(row, 2).AsDouble());
+                                      FactorOf(query_GenQuery->GetValue(row, 2)));
     }
     query_GenQuery->Close();
 }

@@ -151,6 +151,7 @@ public:
     WinSelectReport selectReport;
     // Looks through the stored texts for zero characters while the window starts.
     WThread zeroCharacterSearch;
+    WThread numberTextSearch;   // and for numbers stored as text
 
     // Owned forms, one each for the window's whole life.
     std::unique_ptr<WinIngredients> winIngredients;

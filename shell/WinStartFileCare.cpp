@@ -337,6 +337,7 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
         outcome = RestoreOutcome::Restored;
     } else if (sound || notADatabase) {
         zeroCharacterSearch.Wait();   // it looked at the file that goes now
+        numberTextSearch.Wait();
         if (PutDatabaseInPlace(*file)) outcome = RestoreOutcome::Restored;
     }
     // The start-up connects, and applies the option, once the database is there.

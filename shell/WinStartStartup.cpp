@@ -152,7 +152,8 @@ void WinStart::RunStartup() {
         MessageBox(this, "Startup Error", text, WMessageIcon::Stop, WMessageButtons::OK);
     }
     ApplyCookingMeasures();
-    StoreNumberTextsAsNumbers(transaction_KVO.get());
+    LookForNumberTexts(numberTextSearch, DatabasePath(), GetWidget(),
+                       [this] { StoreNumberTextsAsNumbers(transaction_KVO.get()); });
     options.Save();
     RefreshTrips(-1);
     winFirstHelp->Show(this);

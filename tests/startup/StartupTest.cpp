@@ -642,6 +642,9 @@ TEST_F(MainWindowTest, NumbersStoredAsTextAreStoredAsTheNumbersTheyRead) {
     ASSERT_EQ(Quoted(Database(), "(select appetite from People where id = 1)"), "'1,5'");
     Start();
     ASSERT_TRUE(window->HasWindow());
+    // The numbers are looked through beside the start-up and mended once it has found one.
+    window->numberTextSearch.Wait();
+    RunPostedEvents();
     EXPECT_EQ(Quoted(Database(), "(select appetite from People where id = 1)"), "1.5");
     EXPECT_EQ(Quoted(Database(), "(select appetite from People where id = 2)"), "2.0");
     EXPECT_EQ(Quoted(Database(), "(select appetite from People where id = 3)"), "'lots'");
