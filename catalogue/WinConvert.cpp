@@ -20,12 +20,12 @@ std::string FormatResult(double value) {
 
 }  // namespace
 
-void WinConvert::AddUnit(std::int32_t measureId, const std::string& text) {
+void WinConvert::AddUnit(std::int64_t measureId, const std::string& text) {
     unitIds_.push_back(measureId);
     unitTexts_.push_back(text);
 }
 
-void WinConvert::AddConversion(std::int32_t fromId, std::int32_t toId, double factor) {
+void WinConvert::AddConversion(std::int64_t fromId, std::int64_t toId, double factor) {
     conversions_.push_back({fromId, toId, factor});
 }
 
@@ -75,7 +75,7 @@ void WinConvert::FromChanged() {
     const int from = combo_From->GetSelected();
     combo_To->Clear();
     if (from != -1) {
-        const auto fromId = static_cast<std::int32_t>(combo_From->GetItemData(from));
+        const auto fromId = combo_From->GetItemData(from);
         for (std::size_t i = 0; i < conversions_.size(); ++i)
             if (conversions_[i].fromId == fromId)
                 combo_To->AddItem(UnitText(conversions_[i].toId), static_cast<std::int64_t>(i));
@@ -99,7 +99,7 @@ void WinConvert::Compute() {
     textb_Equals->SetText(FormatResult(conversion.factor * *amount));
 }
 
-std::string WinConvert::UnitText(std::int32_t measureId) const {
+std::string WinConvert::UnitText(std::int64_t measureId) const {
     const auto unit = std::find(unitIds_.begin(), unitIds_.end(), measureId);
     return unit == unitIds_.end() ? std::string() : unitTexts_[static_cast<std::size_t>(unit - unitIds_.begin())];
 }

@@ -15,15 +15,15 @@ class WinStart;
 
 // One conversion: the amount in the from measure times the factor is the amount in the to one.
 struct ConversionDef {
-    std::int32_t fromId;
-    std::int32_t toId;
+    std::int64_t fromId;
+    std::int64_t toId;
     double factor;
 };
 
 class WinConvert : public __WinConvert_Base {
 public:
-    void AddUnit(std::int32_t measureId, const std::string& text);
-    void AddConversion(std::int32_t fromId, std::int32_t toId, double factor);
+    void AddUnit(std::int64_t measureId, const std::string& text);
+    void AddConversion(std::int64_t fromId, std::int64_t toId, double factor);
 
     // Opens the window below the main window; does nothing while it is shown.
     void Show(WinStart* mainWindow);
@@ -48,10 +48,10 @@ private:
     void PlaceBelowMainWindow();
     void FromChanged();
     void Compute();
-    std::string UnitText(std::int32_t measureId) const;
+    std::string UnitText(std::int64_t measureId) const;
 
     std::vector<std::string> unitTexts_;
-    std::vector<std::int32_t> unitIds_;   // parallel to the texts
+    std::vector<std::int64_t> unitIds_;   // parallel to the texts
     std::vector<ConversionDef> conversions_;
     bool shown_ = false;
     WinStart* mainWindow_ = nullptr;

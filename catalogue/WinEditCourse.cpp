@@ -55,17 +55,17 @@ bool WinEditCourse::SaveMenuItem() {
 
 long WinEditCourse::InsertLine(long ingredientId) {
     WinStart& main = *MainWindow;
-    query_Gen->SetSQL(Sql("select def_measure from %s where id = %d", Ingredients(), static_cast<int>(ingredientId)));
+    query_Gen->SetSQL(Sql("select def_measure from %s where id = %ld", Ingredients(), ingredientId));
     const long measure = query_Gen->Open() ? static_cast<long>(query_Gen->GetValue(0, 0).AsLong()) : 0;
     query_Gen->Close();
-    if (!main.ExecSQL(Sql("insert into %s( course, ingredient, measure, amount, unit_measure ) values( %d, %d, %d, %d, 0 )",
-                          CourseIngredients(), static_cast<int>(courseId), static_cast<int>(ingredientId),
+    if (!main.ExecSQL(Sql("insert into %s( course, ingredient, measure, amount, unit_measure ) values( %ld, %ld, %d, %d, 0 )",
+                          CourseIngredients(), courseId, ingredientId,
                           static_cast<int>(measure), 1)))
         return -1;
     // The newest line of that ingredient is the one just made, even when the menu item had
     // one of it already.
-    query_Gen->SetSQL(Sql("select max( id ) from %s where course = %d and ingredient = %d", CourseIngredients(),
-                          static_cast<int>(courseId), static_cast<int>(ingredientId)));
+    query_Gen->SetSQL(Sql("select max( id ) from %s where course = %ld and ingredient = %ld", CourseIngredients(),
+                          courseId, ingredientId));
     const long lineId = query_Gen->Open() && !query_Gen->IsNull(0, 0) ? static_cast<long>(query_Gen->GetValue(0, 0).AsLong()) : -1;
     query_Gen->Close();
     return lineId;
@@ -109,7 +109,7 @@ bool WinEditCourse::DeleteIngredientLine(WEventData&) {
         return false;
     const long lineId = LineIdAt(row);
     query_Ingredients->Close();
-    MainWindow->ExecSQL(Sql("delete from %s where id = %d", CourseIngredients(), static_cast<int>(lineId)));
+    MainWindow->ExecSQL(Sql("delete from %s where id = %ld", CourseIngredients(), lineId));
     RefreshIngredients(-1);
     return false;
 }

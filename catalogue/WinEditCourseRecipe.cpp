@@ -136,8 +136,8 @@ bool WinEditCourse::ResetRecipe(WEventData&) {
     if (format == 0) return false;
     if (!SaveMenuItem()) return false;
     WinStart& main = *MainWindow;
-    main.ExecSQL(Sql("update %s set recipe_format=%d where id = %d", Courses(), format, static_cast<int>(courseId)));
-    main.ExecSQL(Sql("delete from Recipes where course = %d", static_cast<int>(courseId)));
+    main.ExecSQL(Sql("update %s set recipe_format=%d where id = %ld", Courses(), format, courseId));
+    main.ExecSQL(Sql("delete from Recipes where course = %ld", courseId));
     binding_Course->Load();
     return false;
 }

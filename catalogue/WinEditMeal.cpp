@@ -40,12 +40,12 @@ void WinEditMeal::FillLists() {
     selData_.Init(true);
     for (long row = 0; row < query_Courses->GetNumRows(); ++row)
         selData_.AddItem(query_Courses->GetValue(row, 0).AsText(),
-                         static_cast<std::int32_t>(query_Courses->GetValue(row, 1).AsLong()), 0, false);
+                         query_Courses->GetValue(row, 1).AsLong(), 0, false);
     if (query_Courses->GetNumRows() > 0) {
         query_MealCourses->SetParameter(1, WDataValue(mealId_));
         if (query_MealCourses->Open())
             for (long row = 0; row < query_MealCourses->GetNumRows(); ++row)
-                selData_.AddSelected(static_cast<std::int32_t>(query_MealCourses->GetValue(row, 0).AsLong()), 0);
+                selData_.AddSelected(query_MealCourses->GetValue(row, 0).AsLong(), 0);
         query_MealCourses->Close();
     }
     selLists_.Fill(lb_SelectedCourses, lb_Courses, selData_, MealCourseNoun(), this, textb_Selected);
@@ -142,13 +142,13 @@ bool WinEditMeal::SaveMeal() {
 
 bool WinEditMeal::WriteMenuItems() {
     WinStart& main = *MainWindow;
-    const int meal = static_cast<int>(mealId_);
+    const long meal = mealId_;
     // The old rows go only when every new one is in.
     return main.RunAsOneUnit(kSavepoint, [&] {
-        bool ok = main.ExecSQL(FormatText("delete from %s where meal = %d", MealCourses(), meal));
+        bool ok = main.ExecSQL(FormatText("delete from %s where meal = %ld", MealCourses(), meal));
         for (int i = 0; ok && i < selLists_.SelectedCount(); ++i)
-            ok = main.ExecSQL(FormatText("insert into %s( meal, course ) values( %d, %d )", MealCourses(), meal,
-                                         static_cast<int>(selLists_.SelectedId(i))));
+            ok = main.ExecSQL(FormatText("insert into %s( meal, course ) values( %ld, %ld )", MealCourses(), meal,
+                                         selLists_.SelectedId(i)));
         return ok;
     });
 }

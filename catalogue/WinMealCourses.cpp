@@ -81,7 +81,7 @@ bool WinMealCourses::AddMenuItem(WEventData&) {
 }
 
 long WinMealCourses::UseCount(const char* select, const char* table, long id) {
-    query_Gen->SetSQL(Sql(select, table, static_cast<int>(id)));
+    query_Gen->SetSQL(Sql(select, table, id));
     const long rows = query_Gen->Open() ? query_Gen->GetNumRows() : -1;
     query_Gen->Close();
     return rows;
@@ -110,14 +110,14 @@ bool WinMealCourses::ConfirmDelete(const std::string& name, bool inUse) {
 // or nothing when one statement is refused.
 bool WinMealCourses::DeleteWithChildren(long id, bool inUse) {
     WinStart& main = *MainWindow;
-    const int course = static_cast<int>(id);
+    const long course = id;
     return MainWindow->RunAsOneUnit("delete_menu_item", [&] {
-        if (inUse && !(main.ExecSQL(Sql("Delete from %s where course = %d", MealCourses(), course)) &&
-                       main.ExecSQL(Sql("Delete from %s where course = %d", DayCourses(), course))))
+        if (inUse && !(main.ExecSQL(Sql("Delete from %s where course = %ld", MealCourses(), course)) &&
+                       main.ExecSQL(Sql("Delete from %s where course = %ld", DayCourses(), course))))
             return false;
-        return main.ExecSQL(Sql("delete from %s where course = %d", CourseIngredients(), course)) &&
-               main.ExecSQL(Sql("delete from %s where course = %d", Recipes(), course)) &&
-               main.ExecSQL(Sql("delete from %s where id = %d", Courses(), course));
+        return main.ExecSQL(Sql("delete from %s where course = %ld", CourseIngredients(), course)) &&
+               main.ExecSQL(Sql("delete from %s where course = %ld", Recipes(), course)) &&
+               main.ExecSQL(Sql("delete from %s where id = %ld", Courses(), course));
     });
 }
 
@@ -148,21 +148,21 @@ long WinMealCourses::CopyWithLinesAndRecipe(long sourceId, const std::string& na
     WinStart& main = *MainWindow;
     std::string escaped = name;
     WinStart::EscapeSQL(escaped);
-    const int source = static_cast<int>(sourceId);
+    const long source = sourceId;
     long copyId = -1;
     const bool copied = MainWindow->RunAsOneUnit("copy_menu_item", [&] {
         if (!main.ExecSQL(Sql("insert into Courses ( name, feeds, recipe_format, notes ) select '%s', feeds, "
-                              "recipe_format, notes from Courses where id = %d",
+                              "recipe_format, notes from Courses where id = %ld",
                               escaped.c_str(), source)))
             return false;
         copyId = main.FindIdByValue(Courses(), "name", name, -1);
-        const int copy = static_cast<int>(copyId);
+        const long copy = copyId;
         return copyId != -1 &&
                main.ExecSQL(Sql("insert into CourseIngredients( course, ingredient, measure, amount, unit_measure )  "
-                                "select %d, ingredient, measure, amount, unit_measure from CourseIngredients where "
-                                "course = %d",
+                                "select %ld, ingredient, measure, amount, unit_measure from CourseIngredients where "
+                                "course = %ld",
                                 copy, source)) &&
-               main.ExecSQL(Sql("insert into Recipes select %d, seq, data from Recipes where course = %d", copy, source));
+               main.ExecSQL(Sql("insert into Recipes select %ld, seq, data from Recipes where course = %ld", copy, source));
     });
     return copied ? copyId : -1;
 }

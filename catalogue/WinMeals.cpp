@@ -85,7 +85,7 @@ long WinMeals::AddMeal() {
 }
 
 long WinMeals::TripMealCount(long mealId) {
-    query_Gen->SetSQL(FormatText("select * from %s where meal = %d", DayMeals(), static_cast<int>(mealId)));
+    query_Gen->SetSQL(FormatText("select * from %s where meal = %ld", DayMeals(), mealId));
     const long count = query_Gen->Open() ? query_Gen->GetNumRows() : -1;
     query_Gen->Close();
     return count;
@@ -114,13 +114,13 @@ bool WinMeals::DeleteMeal(WEventData&) {
 
 void WinMeals::DeleteMealRows(long mealId, bool inUse) {
     WinStart& main = *MainWindow;
-    const int meal = static_cast<int>(mealId);
+    const long meal = mealId;
     // When the meal itself is refused, its trip meals and menu items come back with it: a meal
     // never stays without the menu items it had.
     main.RunAsOneUnit(kDeleteSavepoint, [&] {
-        return (!inUse || main.ExecSQL(FormatText("Delete from %s where meal = %d", DayMeals(), meal))) &&
-               main.ExecSQL(FormatText("delete from %s where meal = %d", MealCourses(), meal)) &&
-               main.ExecSQL(FormatText("delete from %s where id = %d", Meals(), meal));
+        return (!inUse || main.ExecSQL(FormatText("Delete from %s where meal = %ld", DayMeals(), meal))) &&
+               main.ExecSQL(FormatText("delete from %s where meal = %ld", MealCourses(), meal)) &&
+               main.ExecSQL(FormatText("delete from %s where id = %ld", Meals(), meal));
     });
 }
 
@@ -146,20 +146,20 @@ long WinMeals::CopyMealRows(long sourceId, const std::string& copyName) {
     // A copy is never half made: a copy without its menu items goes again.
     long copyId = -1;
     const bool ok = main.RunAsOneUnit(kCopySavepoint, [&] {
-        if (!main.ExecSQL(FormatText("insert into Meals ( name, notes ) select '%s', notes from Meals where id = %d",
-                                     Escaped(copyName).c_str(), static_cast<int>(sourceId))))
+        if (!main.ExecSQL(FormatText("insert into Meals ( name, notes ) select '%s', notes from Meals where id = %ld",
+                                     Escaped(copyName).c_str(), sourceId)))
             return false;
         copyId = main.FindIdByValue(Meals(), "name", copyName, -1);
         return copyId != -1 &&
-               main.ExecSQL(FormatText("insert into %s( meal, course )  select %d, course from %s where meal = %d",
-                                       MealCourses(), static_cast<int>(copyId), MealCourses(),
-                                       static_cast<int>(sourceId)));
+               main.ExecSQL(FormatText("insert into %s( meal, course )  select %ld, course from %s where meal = %ld",
+                                       MealCourses(), copyId, MealCourses(),
+                                       sourceId));
     });
     return ok ? copyId : -1;
 }
 
 bool WinMeals::FindMeal(WEventData&) {
-    const int id = findValue_.FindInTable(this, Meals(), "name", "Find a meal");
+    const long id = findValue_.FindInTable(this, Meals(), "name", "Find a meal");
     if (id != -1) Refresh(id);
     return false;
 }

@@ -74,8 +74,8 @@ bool WinPeople::AddPerson(WEventData&) {
 bool WinPeople::DeletePerson(WEventData&) {
     const std::optional<Person> person = SelectedPerson();
     if (!person) return false;
-    query_Gen->SetSQL(FormatText("select * from %s where person = %d", TableName(TableId::TripPeople),
-                                 static_cast<int>(person->id)));
+    query_Gen->SetSQL(FormatText("select * from %s where person = %ld", TableName(TableId::TripPeople),
+                                 person->id));
     const long trips = query_Gen->Open() ? query_Gen->GetNumRows() : -1;
     query_Gen->Close();
     const bool onTrips = trips > 0;
@@ -99,13 +99,13 @@ bool WinPeople::DeletePerson(WEventData&) {
 
 void WinPeople::DeletePersonRows(long id, bool onTrips) {
     WinStart& main = *MainWindow;
-    const int person = static_cast<int>(id);
+    const long person = id;
     // When the last delete is refused, the travels and meal places that went first come back.
     main.RunAsOneUnit(kSavepoint, [&] {
         return (!onTrips ||
-                main.ExecSQL(FormatText("Delete from %s where person = %d", TableName(TableId::TripPeople), person))) &&
-               main.ExecSQL(FormatText("delete from %s where person = %d", TableName(TableId::MealPeople), person)) &&
-               main.ExecSQL(FormatText("delete from %s where id = %d", People(), person));
+                main.ExecSQL(FormatText("Delete from %s where person = %ld", TableName(TableId::TripPeople), person))) &&
+               main.ExecSQL(FormatText("delete from %s where person = %ld", TableName(TableId::MealPeople), person)) &&
+               main.ExecSQL(FormatText("delete from %s where id = %ld", People(), person));
     });
 }
 

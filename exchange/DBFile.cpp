@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
 #include <system_error>
 
 #include "exchange/TableDataReader.h"
@@ -211,6 +214,24 @@ bool DBFile::NumbersFromText(const TableImport& table, std::vector<TableDataValu
         }
         if (integer) read = {TagInt, WDataValue(static_cast<long long>(*number)), read.line};
         else read = {TagDouble, WDataValue(*number), read.line};
+    }
+    return QuantitiesNotNegative(table, values);
+}
+
+// The quantities the editors refuse below zero are refused in a file too.
+bool DBFile::QuantitiesNotNegative(const TableImport& table, const std::vector<TableDataValue>& values) {
+    static const char* const Quantities[] = {"feeds", "amount", "appetite", "unit_measure_size"};
+    const int columns = std::min(table.schema->GetNumColumns(), static_cast<int>(values.size()));
+    for (int column = 0; column < columns; ++column) {
+        const TableDataValue& read = values[static_cast<std::size_t>(column)];
+        if (read.value.IsText() || read.value.IsNull() || read.value.IsBytes() || read.value.AsDouble() >= 0) continue;
+        const std::string name = table.schema->GetColumnName(column);
+        if (std::none_of(std::begin(Quantities), std::end(Quantities),
+                         [&](const char* q) { return strcasecmp(name.c_str(), q) == 0; }))
+            continue;
+        Error("A negative number for the column '%s' of the table '%s' in the line %ld: '%s'\r\nNothing was imported.",
+              name.c_str(), table.schema->tableName.c_str(), read.line, read.value.AsText().c_str());
+        return false;
     }
     return true;
 }

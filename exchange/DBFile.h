@@ -77,6 +77,7 @@ private:
 
     bool ImportTable(TableDataReader& reader, TableSchema& schema, const ImportArguments& arguments);
     bool NumbersFromText(const TableImport& table, std::vector<TableDataValue>& values);
+    bool QuantitiesNotNegative(const TableImport& table, const std::vector<TableDataValue>& values);
     void FillRow(TableImport& table, const std::vector<TableDataValue>& values, Row& row) const;
     bool SettleName(TableImport& table, Row& row);
     bool StoreRow(TableImport& table, Row& row);

@@ -1,6 +1,9 @@
 #include "exchange/TableDataReader.h"
 
 #include <cstdint>
+#include <optional>
+
+#include "platform/forms/UserNumber.h"
 
 const char* const TableDataTags[] = {
     "kvo_1_0",    "load_version",     "table",       "rows_start", "rows_end",       "row_start", "row_end",
@@ -20,7 +23,19 @@ std::string TextAfterBlank(std::string_view raw) {
     return std::string(raw.substr(0, raw.find('\0')));
 }
 
+// An optional sign and digits, with blanks around: "1.9", "0x10" and "1e3" are no whole number.
+bool IsWholeNumber(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
+
+std::string TableDataReader::NotANumber(const char* kind, const std::string& text) const {
+    return "Not " + std::string(kind) + " number in the line " + std::to_string(file_.LineNumber()) + ": '" +
+           QuotedStart(text) + "'\r\nNothing was imported.";
+}
 
 bool TableDataReader::Fail(std::string message) {
     error_ = std::move(message);
@@ -102,17 +117,23 @@ bool TableDataReader::ReadValue(int tag, TableDataValue& read) {
     switch (tag) {
     case TagStr:
     case TagLongStr: read.value = TextAfterBlank(file_.RawValue()); break;
-    case TagInt:
-        if (!file_.SkipSpaces().empty()) {
-            std::int64_t number = 0;
-            if (!file_.ReadInt64(number)) return Fail(file_.GetErrorText());
-            read.value = static_cast<long long>(number);
-        }
+    case TagInt: {
+        const std::string text = file_.SkipSpaces();
+        if (text.empty()) break;
+        std::int64_t number = 0;
+        if (!file_.ReadInt64(number)) return Fail(file_.GetErrorText());
+        if (!IsWholeNumber(text)) return Fail(NotANumber("a whole", text));
+        read.value = static_cast<long long>(number);
         break;
+    }
     case TagDouble: {
-        double number = 0;
-        if (!file_.ReadDouble(number)) return Fail(file_.GetErrorText());
-        read.value = number;
+        // Read by the editors' rules ("1.5" and "1,5"), the whole text or nothing.
+        const std::string text = file_.SkipSpaces();
+        double beyond = 0;
+        if (!file_.ReadDouble(beyond)) return Fail(file_.GetErrorText());   // out of any double's range
+        const std::optional<double> number = ParseUserNumber(text);
+        if (!number) return Fail(NotANumber("a", text));
+        read.value = *number;
         break;
     }
     case TagBinary: {

@@ -64,6 +64,8 @@ private:
     bool Fail(std::string message);
     bool Stopped();
     bool ReadValue(int tag, TableDataValue& read);
+    // The refusal of a number tag's text, naming its line.
+    std::string NotANumber(const char* kind, const std::string& text) const;
 
     DataFile file_;
     std::string error_;

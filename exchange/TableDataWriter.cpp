@@ -2,7 +2,12 @@
 
 #include <sql.h>
 
+#include <cmath>
+#include <optional>
+
 #include "exchange/TableDataReader.h"
+#include "platform/db/WDataValue.h"
+#include "platform/forms/UserNumber.h"
 #include "shell/DataFile.h"
 
 // Text, dates and times (the driver reports dates as 91 and timestamps as 93) and any other type
@@ -24,6 +29,18 @@ constexpr int LongTextType = -1;
 
 bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
+bool IsWhole(double d) { return d == std::floor(d) && std::fabs(d) < 9.2e18; }
+
+// A real to its last bit, as every list shows it; a number another program stored as text as the
+// number it reads as by the editors' rules. A text that reads as no number is no number: NULL.
+void WriteReal(DataFile& file, const WDataValue& value) {
+    std::optional<double> number;
+    if (value.IsText()) number = ParseUserNumber(value.AsText());
+    else number = value.AsDouble();
+    if (number) file.WriteTagValue(TagDouble, "%s", PlainDecimal(*number).c_str());
+    else file.WriteTagValue(TagNull, "%s", "");
+}
+
 // A NULL date, number or name is marked as NULL; a NULL note or credit is an empty text, so
 // that an import's credit can take its place.
 void WriteValue(DataFile& file, int type, const WDataValue& value) {
@@ -33,11 +50,13 @@ void WriteValue(DataFile& file, int type, const WDataValue& value) {
         file.SetScramble(false);
     } else if (value.IsNull()) {
         file.WriteTagValue(TagNull, "%s", "");
-    } else if (IsIntegerType(type)) {
+    } else if (IsIntegerType(type) && (value.IsLong() || (value.IsDouble() && IsWhole(value.AsDouble())))) {
         // All 64 bits: an id beyond 32 would come back as another row's.
         file.WriteTagValue(TagInt, "%lld", static_cast<long long>(value.AsLong()));
+    } else if (IsIntegerType(type)) {
+        WriteReal(file, value);   // a fraction or a text that another program left there
     } else if (IsRealType(type)) {
-        file.WriteTagValue(TagDouble, "%.4lf", value.AsDouble());
+        WriteReal(file, value);
     } else if (IsBinaryType(type)) {
         const WDataValue::Bytes bytes = value.AsBytes();
         file.WriteBinary(TagBinary, bytes.data(), bytes.size());

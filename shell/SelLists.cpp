@@ -20,18 +20,9 @@ void AppendGrowingByTen(std::vector<T>& array, T value) {
 
 }  // namespace
 
-SelItemKey MakeSelItemKey(std::int32_t low, std::int32_t high) {
-    return static_cast<SelItemKey>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) |
-                                   static_cast<std::uint32_t>(low));
-}
-
-std::int32_t SelItemKeyLow(SelItemKey key) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(key)));
-}
-
-std::int32_t SelItemKeyHigh(SelItemKey key) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(key) >> 32));
-}
+SelItemKey MakeSelItemKey(std::int64_t id, std::int32_t kind) { return {id, kind}; }
+std::int64_t SelItemKeyLow(SelItemKey key) { return key.id; }
+std::int32_t SelItemKeyHigh(SelItemKey key) { return key.kind; }
 
 // ---- SelListsData
 
@@ -43,7 +34,7 @@ void SelListsData::Init(bool allow) {
     allowDuplicates = allow;
 }
 
-int SelListsData::AddItem(const std::string& name, std::int32_t keyLow, std::int32_t keyHigh, bool alsoSelect) {
+int SelListsData::AddItem(const std::string& name, std::int64_t keyLow, std::int32_t keyHigh, bool alsoSelect) {
     const SelItemKey key = MakeSelItemKey(keyLow, keyHigh);
     AppendGrowingByTen(itemNames, name);
     AppendGrowingByTen(itemKeys, key);
@@ -51,7 +42,7 @@ int SelListsData::AddItem(const std::string& name, std::int32_t keyLow, std::int
     return ItemCount() - 1;
 }
 
-bool SelListsData::AddSelected(std::int32_t keyLow, std::int32_t keyHigh) {
+bool SelListsData::AddSelected(std::int64_t keyLow, std::int32_t keyHigh) {
     const SelItemKey key = MakeSelItemKey(keyLow, keyHigh);
     if (!allowDuplicates && IsSelected(key)) return false;
     AppendGrowingByTen(selectedKeys, key);
@@ -88,14 +79,21 @@ bool SelLists::Fill(WListBox* left, WListBox* right, const SelListsData& data, c
 
     leftList->Clear();
     rightList->Clear();
+    keys.clear();
     for (int i = 0; i < data.ItemCount(); ++i) {
+        keys.push_back(data.ItemKeyAt(i));
         if (!allowDuplicates && data.IsSelected(data.ItemKeyAt(i))) continue;
-        rightList->AddItem(data.ItemName(i), data.ItemKeyAt(i));
+        rightList->AddItem(data.ItemName(i), i);
     }
     for (int i = 0; i < data.SelectedCount(); ++i) {
         const SelItemKey key = data.SelectedKeyAt(i);
-        const int item = data.FindItem(key);
-        leftList->AddItem(item >= 0 ? data.ItemName(item) : std::string(), key);
+        int item = data.FindItem(key);
+        const std::string name = item >= 0 ? data.ItemName(item) : std::string();
+        if (item < 0) {
+            item = static_cast<int>(keys.size());
+            keys.push_back(key);
+        }
+        leftList->AddItem(name, item);
     }
     leftList->SetSelected(leftList->GetCount() > 0 ? 0 : -1);
     rightList->SetSelected(rightList->GetCount() > 0 ? 0 : -1);
@@ -123,8 +121,7 @@ bool SelLists::Add() {
         ShowSelectionError("You must select a%s %s from the list on the right to add");
         return false;
     }
-    const SelItemKey key = rightList->GetItemData(current);
-    leftList->SetSelected(leftList->AddItem(rightList->GetItemText(current), key));
+    leftList->SetSelected(leftList->AddItem(rightList->GetItemText(current), rightList->GetItemData(current)));
     if (allowDuplicates) return true;
     DeleteAndSelectNext(rightList, current);
     return true;
@@ -153,10 +150,17 @@ void SelLists::ClearAll() {
 }
 
 int SelLists::SelectedCount() const { return leftList ? leftList->GetCount() : 0; }
-SelItemKey SelLists::SelectedKey(int index) const { return leftList->GetItemData(index); }
-std::int32_t SelLists::SelectedId(int index) const { return SelItemKeyLow(SelectedKey(index)); }
+SelItemKey SelLists::SelectedKey(int index) const { return keys[static_cast<std::size_t>(leftList->GetItemData(index))]; }
+std::int64_t SelLists::SelectedId(int index) const { return SelectedKey(index).id; }
 int SelLists::AvailableCount() const { return rightList ? rightList->GetCount() : 0; }
-std::int32_t SelLists::AvailableId(int index) const { return SelItemKeyLow(rightList->GetItemData(index)); }
+
+int SelLists::AddAvailable(const std::string& name, SelItemKey key) {
+    keys.push_back(key);
+    return rightList->AddItem(name, static_cast<std::int64_t>(keys.size() - 1));
+}
+std::int64_t SelLists::AvailableId(int index) const {
+    return keys[static_cast<std::size_t>(rightList->GetItemData(index))].id;
+}
 
 void SelLists::BindControls(WListBox* left, WListBox* right, WCommandButton* add, WCommandButton* remove,
                             WCommandButton* clearAll) {

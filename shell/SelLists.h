@@ -18,12 +18,16 @@ class WDragImage;
 class WListBox;
 class WWindow;
 
-// An item key: low half the row id, high half a kind of the caller's choosing (0 for most; the
-// trip-stop editor tells meals from menu items by it). Equal when both halves are equal.
-using SelItemKey = std::int64_t;
-SelItemKey MakeSelItemKey(std::int32_t low, std::int32_t high);
-std::int32_t SelItemKeyLow(SelItemKey key);
-std::int32_t SelItemKeyHigh(SelItemKey key);
+// An item key: the row id (64 bits, as ids are) and a kind of the caller's choosing (0 for most;
+// the trip-stop editor tells meals from menu items by it). Equal when both are equal.
+struct SelItemKey {
+    std::int64_t id = 0;
+    std::int32_t kind = 0;
+    bool operator==(const SelItemKey&) const = default;
+};
+SelItemKey MakeSelItemKey(std::int64_t id, std::int32_t kind);
+std::int64_t SelItemKeyLow(SelItemKey key);    // the id
+std::int32_t SelItemKeyHigh(SelItemKey key);   // the kind
 
 class SelListsData {
 public:
@@ -32,9 +36,9 @@ public:
     void Init(bool allowDuplicates);
     // Appends an item; with alsoSelect its key is also chosen (unless duplicates are not allowed
     // and it already is). Answers the item's index either way.
-    int AddItem(const std::string& name, std::int32_t keyLow, std::int32_t keyHigh, bool alsoSelect);
+    int AddItem(const std::string& name, std::int64_t keyLow, std::int32_t keyHigh, bool alsoSelect);
     // False, with nothing added, when duplicates are not allowed and the key is already chosen.
-    bool AddSelected(std::int32_t keyLow, std::int32_t keyHigh);
+    bool AddSelected(std::int64_t keyLow, std::int32_t keyHigh);
     std::optional<SelItemKey> ItemKey(int index) const;   // none past the last item
 
     int ItemCount() const { return static_cast<int>(itemKeys.size()); }
@@ -71,9 +75,11 @@ public:
 
     int SelectedCount() const;
     SelItemKey SelectedKey(int index) const;
-    std::int32_t SelectedId(int index) const;
+    std::int64_t SelectedId(int index) const;
     int AvailableCount() const;
-    std::int32_t AvailableId(int index) const;
+    // Appends an entry to the list on the right (the available ones); answers its index there.
+    int AddAvailable(const std::string& name, SelItemKey key);
+    std::int64_t AvailableId(int index) const;
 
     // Binds the double clicks, drags and selection changes of both lists, and the Add, Remove
     // and Clear all buttons, to this object, so that a form need not forward each of them; a
@@ -100,6 +106,8 @@ private:
     WWindow* parent = nullptr;
     WWindow* selectionText = nullptr;
     bool allowDuplicates = false;
+    // Every entry of both lists holds, as its item data, its place here.
+    std::vector<SelItemKey> keys;
 
     std::unique_ptr<WDragImage> dragImage;
     WDragShadow dragShadow;

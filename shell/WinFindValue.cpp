@@ -37,8 +37,8 @@ int WinFindValue::FindInControl(WWindow* parent, WListView* view, int column, co
     return OpenOver(parent, std::move(texts), caption);
 }
 
-int WinFindValue::FindInTable(WWindow* parent, const std::string& table, const std::string& nameColumn,
-                              const std::string& caption) {
+long WinFindValue::FindInTable(WWindow* parent, const std::string& table, const std::string& nameColumn,
+                               const std::string& caption) {
     WQuery query(MainWindow->GetTransaction());
     query.SetSQL(Printf("select %s, id from %s", nameColumn, table));
     if (!query.Open() || query.GetNumRows() <= 0) {
@@ -52,11 +52,11 @@ int WinFindValue::FindInTable(WWindow* parent, const std::string& table, const s
     ids.reserve(query.GetNumRows());
     for (long row = 0; row < query.GetNumRows(); ++row) {
         texts.push_back(query.GetValue(row, 0).AsText());
-        ids.push_back(static_cast<long>(query.GetValue(row, 1).AsLong()));
+        ids.push_back(query.GetValue(row, 1).AsLong());
     }
     query.Close();
     const int chosen = OpenOver(parent, std::move(texts), caption);
-    return chosen >= 0 && chosen < static_cast<int>(ids.size()) ? static_cast<int>(ids[chosen]) : -1;
+    return chosen >= 0 && chosen < static_cast<int>(ids.size()) ? ids[static_cast<std::size_t>(chosen)] : -1;
 }
 
 int WinFindValue::OpenOver(WWindow* parent, std::vector<std::string> texts, const std::string& caption) {

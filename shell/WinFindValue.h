@@ -18,7 +18,7 @@ class WinFindValue : public __WinFindValue_Base {
 public:
     int FindInListBox(WWindow* parent, WListBox* list, const std::string& title);
     int FindInControl(WWindow* parent, WListView* view, int column, const std::string& title);
-    int FindInTable(WWindow* parent, const std::string& table, const std::string& nameColumn,
+    long FindInTable(WWindow* parent, const std::string& table, const std::string& nameColumn,
                     const std::string& title);
 
 protected:

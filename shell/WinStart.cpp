@@ -15,6 +15,7 @@
 #include "exchange/WinDownloadFile.h"
 #include "exchange/WinUpload.h"
 #include "trips/WinEditTrip.h"
+#include "platform/forms/UserNumber.h"
 #include "shell/CascadeDelete.h"
 #include "shell/FormatText.h"
 #include "shell/TableSchema.h"
@@ -74,6 +75,7 @@ WinStart::WinStart()
 
 WinStart::~WinStart() {
     zeroCharacterSearch.Wait();
+    numberTextSearch.Wait();
     RemoveEventHandlers(&destroyTable_);
     DestroyDataObjects();
     if (MainWindow == this) MainWindow = nullptr;
@@ -175,7 +177,7 @@ void WinStart::DeleteTrip() {
 }
 
 void WinStart::AddTrip() {
-    const int tripId = WinTripWizardDetails::Show(this);
+    const long tripId = WinTripWizardDetails::Show(this);
     if (tripId == -1) return;
     bool completed = WinTripWizardTravellers::Show(this, tripId, true);
     if (completed) completed = WinTripWizardStops::Show(this, tripId);
@@ -201,13 +203,23 @@ bool WinStart::ApplyCookingMeasures() {
     return query_GenQueryNoError && query_GenQueryNoError->Execute(statement);
 }
 
+namespace {
+
+// A factor another program stored as text means what the editors would read in it: the look
+// beside the start-up stores it as that number only after the converter has taken its own.
+double FactorOf(const WDataValue& factor) {
+    return factor.IsText() ? ParseUserNumber(factor.AsText()).value_or(0.0) : factor.AsDouble();
+}
+
+}  // namespace
+
 void WinStart::LoadConversions() {
     query_GenQuery->SetSQL(
         "select Measures.id, Measures.name, description, MeasureTypes.id, MeasureTypes.name  from Measures == "
         "MeasureTypes where MeasureTypes.id != 3 order by Measures.id");
     if (query_GenQuery->Open()) {
         for (long row = 0; row < query_GenQuery->GetNumRows(); ++row)
-            winConvert->AddUnit(static_cast<std::int32_t>(query_GenQuery->GetValue(row, 0).AsLong()),
+            winConvert->AddUnit(query_GenQuery->GetValue(row, 0).AsLong(),
                                 FormatText("%s (%s: %s)", query_GenQuery->GetValue(row, 1).AsText().c_str(),
                                            query_GenQuery->GetValue(row, 4).AsText().c_str(),
                                            query_GenQuery->GetValue(row, 2).AsText().c_str()));
@@ -217,9 +229,9 @@ void WinStart::LoadConversions() {
                            "measure_to");
     if (query_GenQuery->Open()) {
         for (long row = 0; row < query_GenQuery->GetNumRows(); ++row)
-            winConvert->AddConversion(static_cast<std::int32_t>(query_GenQuery->GetValue(row, 0).AsLong()),
-                                      static_cast<std::int32_t>(query_GenQuery->GetValue(row, 1).AsLong()),
-                                      query_GenQuery->GetValue(row, 2).AsDouble());
+            winConvert->AddConversion(query_GenQuery->GetValue(row, 0).AsLong(),
+                                      query_GenQuery->GetValue(row, 1).AsLong(),
+                                      FactorOf(query_GenQuery->GetValue(row, 2)));
     }
     query_GenQuery->Close();
 }
@@ -303,7 +315,7 @@ void WinStart::EditSelectedTrip() {
     const long row = GetSelectedRow(grid_Trips, "trip");
     if (row == -1) return;
     const long tripId = std::strtol(grid_Trips->GetCellText(row, TripIdColumn).c_str(), nullptr, 10);
-    winEditTrip->Edit(this, static_cast<int>(tripId));
+    winEditTrip->Edit(this, tripId);
     RefreshTrips(tripId);
 }
 

@@ -152,6 +152,7 @@ public:
     WinSelectReport selectReport;
     // Looks through the stored texts for zero characters while the window starts, and after a restore.
     WThread zeroCharacterSearch;
+    WThread numberTextSearch;   // and for numbers stored as text
 
     // Owned forms, one each for the window's whole life.
     std::unique_ptr<WinIngredients> winIngredients;
@@ -201,6 +202,7 @@ protected:
     bool CheckCandidate(const std::string& file, long& version, bool& notADatabase);
     bool PutDatabaseInPlace(const std::string& candidate, const std::optional<std::string>& fallback);
     bool ConnectAgain();
+    void LookForStoredTextsToMend();
     void LookForZeroCharacters();
     std::optional<std::string> ChooseDataFile(bool save);
     WinExportTables& ExportTablesForm();

@@ -10,6 +10,7 @@
 #include "platform/forms/WPrompter.h"
 #include "shell/DatabaseFileCopy.h"
 #include "shell/FormatText.h"
+#include "shell/NumberTexts.h"
 #include "shell/WinStart.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +95,7 @@ bool WinStart::ImportDatabase(std::optional<std::string> file) {
     DBFile transfer;
     const bool imported = transfer.Import(std::move(arguments));
     if (!imported) PutBackSafetyCopy(*safetyCopy);
+    else StoreNumberTextsAsNumbers(transaction_KVO.get());
     RefreshTrips(-1);
     return imported;
 }

@@ -13,6 +13,7 @@
 #include "platform/forms/WPrompter.h"
 #include "shell/DatabaseFileCopy.h"
 #include "shell/FormatText.h"
+#include "shell/NumberTexts.h"
 #include "shell/WinStart.h"
 
 namespace fs = std::filesystem;
@@ -391,13 +392,14 @@ WinStart::RestoreOutcome WinStart::RestoreDatabaseFile(std::optional<std::string
         outcome = RestoreOutcome::Restored;
     } else if (sound) {
         zeroCharacterSearch.Wait();   // it looked at the file that goes now
+        numberTextSearch.Wait();
         if (PutDatabaseInPlace(*file, safety)) outcome = RestoreOutcome::Restored;
     }
     // The start-up connects, and applies the option, once the database is there.
     if (transaction_KVO->IsConnected()) {
         if (outcome == RestoreOutcome::Restored) {
             ApplyCookingMeasures();
-            LookForZeroCharacters();
+            LookForStoredTextsToMend();
         }
         RefreshTrips(-1);
     }

@@ -14,6 +14,7 @@
 #include "platform/forms/WFileWriter.h"
 #include "shell/DatabaseFileCopy.h"
 #include "shell/FormatText.h"
+#include "shell/NumberTexts.h"
 #include "shell/ODBCAdmin.h"
 #include "shell/WinFirstHelp.h"
 #include "shell/WinStart.h"
@@ -178,7 +179,7 @@ void WinStart::RunStartup() {
     LoadConversions();
     if (options.startupConvert) winConvert->Show(this);
     SetCommandsEnabled(true);
-    LookForZeroCharacters();
+    LookForStoredTextsToMend();
 }
 
 // Connects and tells what the file holds. A file that holds no database, or no DBVersion, is of
@@ -295,6 +296,15 @@ bool WinStart::OnClose(WEventData&) {
 // Only another program or an older file leaves a zero character in a text, and looking reads every
 // text of the database: a worker looks on a connection of its own while the window starts, and
 // the rare find is mended here, through the program's own connection.
+// What another program may have stored that the program would read otherwise than it means:
+// a zero character in a text, a number stored as text. Looked for at start-up and after a
+// restore alike.
+void WinStart::LookForStoredTextsToMend() {
+    LookForNumberTexts(numberTextSearch, DatabasePath(), GetWidget(),
+                       [this] { StoreNumberTextsAsNumbers(transaction_KVO.get()); });
+    LookForZeroCharacters();
+}
+
 void WinStart::LookForZeroCharacters() {
     const std::string path = DatabasePath();
     QObject* window = GetWidget();

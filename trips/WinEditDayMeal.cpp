@@ -20,7 +20,7 @@ const char* DayCourses() { return TableNames[15]; }
 
 }  // namespace
 
-void WinEditDayMeal::Edit(WWindow* parent, int stopId) {
+void WinEditDayMeal::Edit(WWindow* parent, long stopId) {
     stopId_ = stopId;
     OpenModal(parent);
 }
@@ -32,7 +32,7 @@ void WinEditDayMeal::LoadStop() {
     LoadLists();
     binding_DayMeal->Load();
     binding_Guests->Load();
-    tripId_ = static_cast<int>(query_DayMeal->GetValue(0, "TripID").AsLong());
+    tripId_ = query_DayMeal->GetValue(0, "TripID").AsLong();
 }
 
 void WinEditDayMeal::LoadLists() {
@@ -49,7 +49,7 @@ void WinEditDayMeal::AddCatalogue(const char* statement, const char* entryFormat
     query_Gen->Open();
     for (long row = 0; row < query_Gen->GetNumRows(); ++row)
         selData_.AddItem(Sql(entryFormat, query_Gen->GetValue(row, 0).AsText().c_str()),
-                         static_cast<std::int32_t>(query_Gen->GetValue(row, 1).AsLong()), kind, false);
+                         query_Gen->GetValue(row, 1).AsLong(), kind, false);
     query_Gen->Close();
 }
 
@@ -57,7 +57,7 @@ void WinEditDayMeal::AddChosen(const char* statementFormat, int kind) {
     query_Gen->SetSQL(Sql(statementFormat, stopId_));
     query_Gen->Open();
     for (long row = 0; row < query_Gen->GetNumRows(); ++row)
-        selData_.AddSelected(static_cast<std::int32_t>(query_Gen->GetValue(row, 0).AsLong()), kind);
+        selData_.AddSelected(query_Gen->GetValue(row, 0).AsLong(), kind);
     query_Gen->Close();
 }
 
@@ -109,12 +109,12 @@ bool WinEditDayMeal::Save() {
 // chosen twice gives two rows.
 bool WinEditDayMeal::WriteChosenFood() {
     WinStart& main = *MainWindow;
-    bool ok = main.ExecSQL(Sql("delete from %s where day_stop = %d", DayMeals(), stopId_)) &&
-              main.ExecSQL(Sql("delete from %s where day_stop = %d", DayCourses(), stopId_));
+    bool ok = main.ExecSQL(Sql("delete from %s where day_stop = %ld", DayMeals(), stopId_)) &&
+              main.ExecSQL(Sql("delete from %s where day_stop = %ld", DayCourses(), stopId_));
     for (int i = 0; ok && i < selLists_.SelectedCount(); ++i) {
         const SelItemKey key = selLists_.SelectedKey(i);
         const bool meal = SelItemKeyHigh(key) == kMealKind;
-        ok = main.ExecSQL(Sql("insert into %s( day_stop, %s ) values( %d, %d )", meal ? DayMeals() : DayCourses(),
+        ok = main.ExecSQL(Sql("insert into %s( day_stop, %s ) values( %ld, %ld )", meal ? DayMeals() : DayCourses(),
                               meal ? "meal" : "course", stopId_, SelItemKeyLow(key)));
     }
     return ok;

@@ -12,7 +12,7 @@
 class WinEditDayMeal : public __WinEditDayMeal_Base {
 public:
     // Opens the editor over parent for the stop; returns when it has closed.
-    void Edit(WWindow* parent, int stopId);
+    void Edit(WWindow* parent, long stopId);
 
 protected:
     void LoadStop() override;
@@ -35,10 +35,10 @@ private:
     bool WriteChosenFood();
     bool WriteStopRow();
 
-    int stopId_ = -1;
+    long stopId_ = -1;
     SelLists selLists_;
     SelListsData selData_;
-    int tripId_ = -1;
+    long tripId_ = -1;
 
     WinNotes notes_;
     WinMealGuests mealGuests_;

@@ -12,7 +12,7 @@ namespace {
 constexpr int kHelpEditTrip = 118;
 }  // namespace
 
-void WinEditTrip::Edit(WWindow* parent, int tripId) {
+void WinEditTrip::Edit(WWindow* parent, long tripId) {
     tripId_ = tripId;
     OpenModal(parent);
 }

@@ -12,7 +12,7 @@
 
 class WinEditTrip : public __WinEditTrip_Base {
 public:
-    void Edit(WWindow* parent, int tripId);
+    void Edit(WWindow* parent, long tripId);
 
 protected:
     void LoadTrip() override;
@@ -30,7 +30,7 @@ private:
     void SaveTrip();
     void ShowLongDate();
 
-    int tripId_ = -1;
+    long tripId_ = -1;
     WDataValue parameter_;
     bool changed_ = false;
     WinDatePicker datePicker_;

@@ -10,7 +10,7 @@ public:
     // Opens the form over parent for the stop. True after OK with the guests written; false
     // after Cancel or the close box, or when they could not all be written (then the stop keeps
     // the guests it had).
-    bool Edit(WWindow* parent, int stopId);
+    bool Edit(WWindow* parent, long stopId);
 
 protected:
     void LoadLists() override;
@@ -23,8 +23,8 @@ private:
     bool SaveGuests();
 
     bool saved_ = false;
-    int stopId_ = -1;
+    long stopId_ = -1;
     SelLists selLists_;
     SelListsData selData_;
-    int tripId_ = -1;
+    long tripId_ = -1;
 };

@@ -9,7 +9,7 @@ namespace {
 constexpr int kHelpNewTripStop = 125;
 }  // namespace
 
-int WinNewTripStop::Open(WWindow* parent, int tripId, int tripDayId) {
+long WinNewTripStop::Open(WWindow* parent, long tripId, long tripDayId) {
     result_ = -1;
     tripId_ = tripId;
     preselectedDayId_ = tripDayId;
@@ -27,7 +27,7 @@ void WinNewTripStop::LoadLists() {
 }
 
 void WinNewTripStop::LoadDays() {
-    query_Gen->SetSQL(Sql("select id, day_num from %s where trip = %d order by day_num", TripDays(), tripId_));
+    query_Gen->SetSQL(Sql("select id, day_num from %s where trip = %ld order by day_num", TripDays(), tripId_));
     query_Gen->Open();
     int preselected = -1;
     for (long row = 0; row < query_Gen->GetNumRows(); ++row) {
@@ -54,33 +54,33 @@ bool WinNewTripStop::OnOK(WEventData&) {
     const int day = combo_Day->GetSelected();
     const int foodStop = combo_FoodStop->GetSelected();
     if (day < 0 || foodStop < 0) return true;
-    result_ = AddStop(static_cast<int>(combo_Day->GetItemData(day)),
-                      static_cast<int>(combo_FoodStop->GetItemData(foodStop)));
+    result_ = AddStop(combo_Day->GetItemData(day),
+                      combo_FoodStop->GetItemData(foodStop));
     if (result_ != -1) MainWindow->TouchModified(Trips(), tripId_);
     PostClose();
     return true;
 }
 
-int WinNewTripStop::AddStop(int tripDayId, int foodStopId) {
+long WinNewTripStop::AddStop(long tripDayId, long foodStopId) {
     WinStart& main = *MainWindow;
-    int stopId = -1;
+    long stopId = -1;
     const bool added = main.RunAsOneUnit("new_trip_stop", [&] {
         const long next = main.NextId(DayFoodStops());
         if (next < 1) return false;
-        stopId = static_cast<int>(next);
-        return main.ExecSQL(Sql("insert into %s( id, trip_day, food_stop ) values( %d, %d, %d )", DayFoodStops(),
+        stopId = next;
+        return main.ExecSQL(Sql("insert into %s( id, trip_day, food_stop ) values( %ld, %ld, %ld )", DayFoodStops(),
                                 stopId, tripDayId, foodStopId)) &&
                AddGuests(stopId);
     });
     return added ? stopId : -1;
 }
 
-bool WinNewTripStop::AddGuests(int stopId) {
-    query_Gen->SetSQL(Sql("select person from %s where trip = %d", TripPeople(), tripId_));
+bool WinNewTripStop::AddGuests(long stopId) {
+    query_Gen->SetSQL(Sql("select person from %s where trip = %ld", TripPeople(), tripId_));
     bool ok = query_Gen->Open();
     for (long row = 0; ok && row < query_Gen->GetNumRows(); ++row)
-        ok = MainWindow->ExecSQL(Sql("insert into %s( person, day_stop ) values( %d, %d )", MealPeople(),
-                                     static_cast<int>(query_Gen->GetValue(row, 0).AsLong()), stopId));
+        ok = MainWindow->ExecSQL(Sql("insert into %s( person, day_stop ) values( %ld, %ld )", MealPeople(),
+                                     query_Gen->GetValue(row, 0).AsLong(), stopId));
     query_Gen->Close();
     return ok;
 }

@@ -9,7 +9,7 @@ public:
     // Opens the form over parent for the trip, with tripDayId current in the day list (-1: the
     // first day). Answers the new stop's id, or -1 when the form was cancelled or closed, or
     // when the stop and its guests could not all be written (then none are).
-    int Open(WWindow* parent, int tripId, int tripDayId);
+    long Open(WWindow* parent, long tripId, long tripDayId);
 
 protected:
     void LoadLists() override;
@@ -21,10 +21,10 @@ private:
     void LoadDays();
     void LoadFoodStops();
     // The stop and one guest row per traveller, as one unit: the new id, or -1 with nothing written.
-    int AddStop(int tripDayId, int foodStopId);
-    bool AddGuests(int stopId);
+    long AddStop(long tripDayId, long foodStopId);
+    bool AddGuests(long stopId);
 
-    int tripId_ = -1;
-    int preselectedDayId_ = -1;
-    int result_ = -1;
+    long tripId_ = -1;
+    long preselectedDayId_ = -1;
+    long result_ = -1;
 };

@@ -17,7 +17,7 @@ constexpr int kDayNumColumn = 5;
 const char* const kNoun = "trip day";
 }  // namespace
 
-void WinTripDays::Open(WWindow* parent, int tripId) {
+void WinTripDays::Open(WWindow* parent, long tripId) {
     tripId_ = tripId;
     OpenModal(parent);
 }
@@ -58,7 +58,7 @@ void WinTripDays::OpenDayStops() {
     const long row = MainWindow->GetSelectedRow(grid_TripDays, kNoun);
     if (row == -1) return;
     const long dayId = DayIdOf(row);
-    tripMeals_.Open(this, tripId_, static_cast<int>(dayId));
+    tripMeals_.Open(this, tripId_, dayId);
     Refresh(dayId);
 }
 
@@ -76,14 +76,14 @@ void WinTripDays::AddDay() {
     if (!newTripDay_.Open(this, &atEnd)) return;
     WinStart& main = *MainWindow;
     const long newId = ReadMax(Sql("select max( id ) from %s", TripDays())) + 1;
-    const long lastDay = ReadMax(Sql("select max( day_num ) from %s where trip = %d", TripDays(), tripId_));
+    const long lastDay = ReadMax(Sql("select max( day_num ) from %s where trip = %ld", TripDays(), tripId_));
     // At the beginning every day moves one on first: the numbers never show a gap or a double.
     main.RunAsOneUnit("trip_day_add", [&] {
         if (atEnd)
-            return main.ExecSQL(Sql("insert into %s( id, trip, day_num ) values( %ld, %d, %ld )", TripDays(),
+            return main.ExecSQL(Sql("insert into %s( id, trip, day_num ) values( %ld, %ld, %ld )", TripDays(),
                                     newId, tripId_, lastDay + 1));
-        return main.ExecSQL(Sql("update %s set day_num = day_num + 1 where trip = %d", TripDays(), tripId_)) &&
-               main.ExecSQL(Sql("insert into %s( id, trip, day_num ) values( %ld, %d, 1 )", TripDays(), newId,
+        return main.ExecSQL(Sql("update %s set day_num = day_num + 1 where trip = %ld", TripDays(), tripId_)) &&
+               main.ExecSQL(Sql("insert into %s( id, trip, day_num ) values( %ld, %ld, 1 )", TripDays(), newId,
                                 tripId_));
     });
     Refresh(newId);
@@ -104,7 +104,7 @@ void WinTripDays::DeleteDay() {
     // The day goes with its renumbering or not at all.
     const bool deleted = main.RunAsOneUnit("trip_day_delete", [&] {
         return CascadeDelete(main.FindTableSchema(TripDays()), 0, dayId, main.GetTransaction(), true, false) &&
-               main.ExecSQL(Sql("update %s set day_num = day_num - 1 where trip = %d and day_num > %s", TripDays(),
+               main.ExecSQL(Sql("update %s set day_num = day_num - 1 where trip = %ld and day_num > %s", TripDays(),
                                 tripId_, std::to_string(DayNumOf(row)).c_str()));
     });
     Refresh(-1);

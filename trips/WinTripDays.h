@@ -11,7 +11,7 @@
 
 class WinTripDays : public __WinTripDays_Base {
 public:
-    void Open(WWindow* parent, int tripId);
+    void Open(WWindow* parent, long tripId);
 
 protected:
     void LoadDays() override;
@@ -45,7 +45,7 @@ private:
     long DayIdOf(long row) const;
     long DayNumOf(long row) const;
 
-    int tripId_ = -1;
+    long tripId_ = -1;
     WDataValue parameter_;
     WinNotes notes_;
     WinNewTripDay newTripDay_;

@@ -20,7 +20,7 @@ const char* StopNoun() { return TableNouns[13]; }
 
 }  // namespace
 
-void WinTripMeals::Open(WWindow* parent, int tripId, int tripDayId) {
+void WinTripMeals::Open(WWindow* parent, long tripId, long tripDayId) {
     tripId_ = tripId;
     tripDayId_ = tripDayId;
     OpenModal(parent);
@@ -35,17 +35,17 @@ void WinTripMeals::LoadTrip() {
 }
 
 void WinTripMeals::ShowDayInCaption() {
-    query_Gen->SetSQL(Sql("select day_num from %s where id = %d", TripDays(), tripDayId_));
+    query_Gen->SetSQL(Sql("select day_num from %s where id = %ld", TripDays(), tripDayId_));
     query_Gen->Open();
-    const int day = static_cast<int>(query_Gen->GetValue(0, "day_num").AsLong());
-    SetText(Sql("%s for day %d", GetText().c_str(), day));
+    const long day = query_Gen->GetValue(0, "day_num").AsLong();
+    SetText(Sql("%s for day %ld", GetText().c_str(), day));
     query_Gen->Close();
 }
 
-void WinTripMeals::Refresh(int stopId) {
-    const std::string dayFilter = tripDayId_ == -1 ? std::string() : Sql(" and TripDayID = %d ", tripDayId_);
+void WinTripMeals::Refresh(long stopId) {
+    const std::string dayFilter = tripDayId_ == -1 ? std::string() : Sql(" and TripDayID = %ld ", tripDayId_);
     query_TripMeals->SetSQL(
-        Sql("select  * from TripMeals where TripID = %d %s order by day_num, seq, Travelers ", tripId_, dayFilter.c_str()));
+        Sql("select  * from TripMeals where TripID = %ld %s order by day_num, seq, Travelers ", tripId_, dayFilter.c_str()));
     query_TripMeals->Close();
     query_TripMeals->Open();
     grid_TripMeals->Refresh();
@@ -57,15 +57,15 @@ void WinTripMeals::Refresh(int stopId) {
     }
 }
 
-int WinTripMeals::SelectedStop(long* row) {
+long WinTripMeals::SelectedStop(long* row) {
     const long current = MainWindow->GetSelectedRow(grid_TripMeals, StopNoun());
     if (row) *row = current;
     if (current == -1) return -1;
-    return static_cast<int>(std::strtol(grid_TripMeals->GetCellText(current, kStopIdColumn).c_str(), nullptr, 10));
+    return std::strtol(grid_TripMeals->GetCellText(current, kStopIdColumn).c_str(), nullptr, 10);
 }
 
 void WinTripMeals::EditStop() {
-    const int stopId = SelectedStop();
+    const long stopId = SelectedStop();
     if (stopId == -1) return;
     editDayMeal_.Edit(this, stopId);
     Refresh(stopId);
@@ -74,7 +74,7 @@ void WinTripMeals::EditStop() {
 // The new stop opens in the stop editor at once, as the new-stop form tells the user: its food
 // is chosen there.
 void WinTripMeals::AddStop() {
-    const int stopId = newTripStop_.Open(this, tripId_, tripDayId_);
+    const long stopId = newTripStop_.Open(this, tripId_, tripDayId_);
     if (stopId == -1) return;
     Refresh(stopId);
     editDayMeal_.Edit(this, stopId);
@@ -83,7 +83,7 @@ void WinTripMeals::AddStop() {
 
 void WinTripMeals::DeleteStop() {
     long row = -1;
-    const int stopId = SelectedStop(&row);
+    const long stopId = SelectedStop(&row);
     if (stopId == -1) return;
     const std::string foodStop = grid_TripMeals->GetCellText(row, kFoodStopColumn);
     if (MessageBox(this, "Remove Trip Meal?",
@@ -99,7 +99,7 @@ void WinTripMeals::DeleteStop() {
 }
 
 void WinTripMeals::EditNotes() {
-    const int stopId = SelectedStop();
+    const long stopId = SelectedStop();
     if (stopId == -1) return;
     notes_.Edit(this, DayFoodStops(), stopId, StopNoun(), false, false);
 }

@@ -11,10 +11,10 @@ class WinTripMeals : public __WinTripMeals_Base {
 public:
     // Opens the list over parent for the trip: every stop when tripDayId is -1, else the stops
     // of that day of the trip. Returns when it has closed.
-    void Open(WWindow* parent, int tripId, int tripDayId);
+    void Open(WWindow* parent, long tripId, long tripDayId);
 
     // Reads the list again and makes the stop's row current (the first row for -1).
-    void Refresh(int stopId);
+    void Refresh(long stopId);
     void EditStop();
     void AddStop();
     void DeleteStop();
@@ -35,10 +35,10 @@ protected:
 private:
     void ShowDayInCaption();
     // The stop of the current row; -1, after the selection message, when there is none.
-    int SelectedStop(long* row = nullptr);
+    long SelectedStop(long* row = nullptr);
 
-    int tripId_ = -1;
-    int tripDayId_ = -1;
+    long tripId_ = -1;
+    long tripDayId_ = -1;
 
     WinEditDayMeal editDayMeal_;
     WinNewTripStop newTripStop_;

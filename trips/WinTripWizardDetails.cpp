@@ -23,12 +23,12 @@ long ReadWholeNumber(const std::string& text) { return std::strtol(text.c_str(),
 
 }  // namespace
 
-int WinTripWizardDetails::Show(WWindow* parent) {
+long WinTripWizardDetails::Show(WWindow* parent) {
     WinTripWizardDetails page;
     return page.Open(parent);
 }
 
-int WinTripWizardDetails::Open(WWindow* parent) {
+long WinTripWizardDetails::Open(WWindow* parent) {
     result_ = -1;
     OpenModal(parent);
     return result_;
@@ -91,7 +91,7 @@ bool WinTripWizardDetails::OnOK(WEventData&) {
     return true;
 }
 
-int WinTripWizardDetails::InsertTrip(long days) {
+long WinTripWizardDetails::InsertTrip(long days) {
     WinStart& main = *MainWindow;
     const std::string name = textb_Name->GetText();
     std::string escapedName = name;
@@ -109,11 +109,11 @@ int WinTripWizardDetails::InsertTrip(long days) {
         tripId = main.FindIdByValue(Trips(), "name", name, -1);
         bool written = tripId != -1;
         for (long day = 1; written && day <= days; ++day)
-            written = main.ExecSQL(Sql("insert into %s( day_num, trip ) values( %d, %d )", TripDays(),
-                                       static_cast<int>(day), static_cast<int>(tripId)));
+            written = main.ExecSQL(Sql("insert into %s( day_num, trip ) values( %d, %ld )", TripDays(),
+                                       static_cast<int>(day), tripId));
         return written;
     });
-    return ok ? static_cast<int>(tripId) : -1;
+    return ok ? tripId : -1;
 }
 
 bool WinTripWizardDetails::OnCancel(WEventData&) {

@@ -11,9 +11,9 @@ class WinTripWizardDetails : public __WinTripWizardDetails_Base {
 public:
     // Opens the page over parent; the new trip's id, or -1 when the page was cancelled or
     // closed, or when the trip and its days could not all be written.
-    static int Show(WWindow* parent);
+    static long Show(WWindow* parent);
 
-    int Result() const { return result_; }
+    long Result() const { return result_; }
 
 protected:
     void SetDefaults() override;
@@ -23,13 +23,13 @@ protected:
     bool OnHelp(WEventData& event) override;
 
 private:
-    int Open(WWindow* parent);
+    long Open(WWindow* parent);
     void SetUpNumDays();
     void ShowLongDate();
     // The trip and its days as one unit: the id, or -1 with nothing written.
-    int InsertTrip(long days);
+    long InsertTrip(long days);
 
-    int result_ = -1;
+    long result_ = -1;
     std::string startDate_;   // yyyy-mm-dd, as Trips.trip_date holds it
     WinDatePicker datePicker_;
 };

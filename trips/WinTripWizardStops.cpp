@@ -13,12 +13,12 @@ constexpr int kHelpTripWizard = 119;
 constexpr const char* kSavepoint = "trip_wizard_stops";
 }  // namespace
 
-bool WinTripWizardStops::Show(WWindow* parent, int tripId) {
+bool WinTripWizardStops::Show(WWindow* parent, long tripId) {
     WinTripWizardStops page;
     return page.Open(parent, tripId);
 }
 
-bool WinTripWizardStops::Open(WWindow* parent, int tripId) {
+bool WinTripWizardStops::Open(WWindow* parent, long tripId) {
     tripId_ = tripId;
     result_ = false;
     OpenModal(parent);
@@ -40,7 +40,7 @@ void WinTripWizardStops::LoadStops() {
     for (long row = 0; row < query_MealStops->GetNumRows(); ++row) {
         const std::string name = query_MealStops->GetValue(row, 1).AsText();
         shown.push_back(Sql("%02d) %s", static_cast<int>(row + 1), name.c_str()));
-        selData_.AddItem(shown.back(), static_cast<std::int32_t>(query_MealStops->GetValue(row, 0).AsLong()), 0, false);
+        selData_.AddItem(shown.back(), query_MealStops->GetValue(row, 0).AsLong(), 0, false);
     }
     selLists_.Fill(lb_TripStops, lb_MealStops, selData_, "food stop", this, nullptr);
     // The food stops are few and fixed: either list shows each of them whole.
@@ -98,7 +98,7 @@ bool WinTripWizardStops::SaveStops() {
     WinStart& main = *MainWindow;
     // A trip whose stops went in only in part is no finished trip: all of them or none.
     return main.RunAsOneUnit(kSavepoint, [&] {
-        query_TripDays->SetSQL(Sql("select id from %s where trip = %d", TripDays(), tripId_));
+        query_TripDays->SetSQL(Sql("select id from %s where trip = %ld", TripDays(), tripId_));
         bool ok = query_TripDays->Open();
         for (long day = 0; ok && day < query_TripDays->GetNumRows(); ++day) {
             const long dayId = static_cast<long>(query_TripDays->GetValue(day, 0).AsLong());
@@ -109,22 +109,22 @@ bool WinTripWizardStops::SaveStops() {
     });
 }
 
-bool WinTripWizardStops::AddStop(long dayId, int foodStopId) {
+bool WinTripWizardStops::AddStop(long dayId, long foodStopId) {
     WinStart& main = *MainWindow;
-    const int day = static_cast<int>(dayId);
-    if (!main.ExecSQL(Sql("insert into %s( trip_day, food_stop ) values( %d, %d )", DayFoodStops(), day, foodStopId)))
+    const long day = dayId;
+    if (!main.ExecSQL(Sql("insert into %s( trip_day, food_stop ) values( %ld, %ld )", DayFoodStops(), day, foodStopId)))
         return false;
-    query_Gen->SetSQL(Sql("select id from %s where trip_day = %d and food_stop = %d", DayFoodStops(), day, foodStopId));
+    query_Gen->SetSQL(Sql("select id from %s where trip_day = %ld and food_stop = %ld", DayFoodStops(), day, foodStopId));
     const bool found = query_Gen->Open() && query_Gen->GetNumRows() > 0;
-    const int stopId = found ? static_cast<int>(query_Gen->GetValue(0, 0).AsLong()) : -1;
+    const long stopId = found ? query_Gen->GetValue(0, 0).AsLong() : -1;
     query_Gen->Close();
     if (!found) return false;
 
-    query_Gen->SetSQL(Sql("select person from %s where trip = %d", TripPeople(), tripId_));
+    query_Gen->SetSQL(Sql("select person from %s where trip = %ld", TripPeople(), tripId_));
     bool ok = query_Gen->Open();
     for (long row = 0; ok && row < query_Gen->GetNumRows(); ++row)
-        ok = main.ExecSQL(Sql("insert into %s( person, day_stop ) values( %d, %d )", MealPeople(),
-                              static_cast<int>(query_Gen->GetValue(row, 0).AsLong()), stopId));
+        ok = main.ExecSQL(Sql("insert into %s( person, day_stop ) values( %ld, %ld )", MealPeople(),
+                              query_Gen->GetValue(row, 0).AsLong(), stopId));
     query_Gen->Close();
     return ok;
 }

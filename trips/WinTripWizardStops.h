@@ -10,7 +10,7 @@ public:
     // Opens the page over parent for the new trip; true after OK with the stops and guests
     // written, false when the page was cancelled or closed, or when they could not all be
     // written (then none are).
-    static bool Show(WWindow* parent, int tripId);
+    static bool Show(WWindow* parent, long tripId);
 
 protected:
     void LoadStops() override;
@@ -27,11 +27,11 @@ protected:
     bool OnHelp(WEventData& event) override;
 
 private:
-    bool Open(WWindow* parent, int tripId);
+    bool Open(WWindow* parent, long tripId);
     bool SaveStops();
-    bool AddStop(long dayId, int foodStopId);
+    bool AddStop(long dayId, long foodStopId);
 
-    int tripId_ = -1;
+    long tripId_ = -1;
     bool result_ = false;
     SelLists selLists_;
     SelListsData selData_;

@@ -22,12 +22,12 @@ std::string TrimBlanks(const std::string& text) {
 
 }  // namespace
 
-bool WinTripWizardTravellers::Show(WWindow* parent, int tripId, bool wizardMode) {
+bool WinTripWizardTravellers::Show(WWindow* parent, long tripId, bool wizardMode) {
     WinTripWizardTravellers page;
     return page.Open(parent, tripId, wizardMode);
 }
 
-bool WinTripWizardTravellers::Open(WWindow* parent, int tripId, bool wizardMode) {
+bool WinTripWizardTravellers::Open(WWindow* parent, long tripId, bool wizardMode) {
     tripId_ = tripId;
     result_ = false;
     wizardMode_ = wizardMode;
@@ -48,11 +48,11 @@ void WinTripWizardTravellers::LoadTravellers() {
     startingTravellers_.clear();
     for (long row = 0; row < query_People->GetNumRows(); ++row)
         selData_.AddItem(query_People->GetValue(row, 1).AsText(),
-                         static_cast<std::int32_t>(query_People->GetValue(row, 0).AsLong()), 0, false);
-    query_Gen->SetSQL(Sql("select person from %s where trip = %d", TripPeople(), tripId_));
+                         query_People->GetValue(row, 0).AsLong(), 0, false);
+    query_Gen->SetSQL(Sql("select person from %s where trip = %ld", TripPeople(), tripId_));
     if (query_Gen->Open()) {
         for (long row = 0; row < query_Gen->GetNumRows(); ++row) {
-            const auto person = static_cast<std::int32_t>(query_Gen->GetValue(row, 0).AsLong());
+            const auto person = query_Gen->GetValue(row, 0).AsLong();
             startingTravellers_.insert(person);
             selData_.AddSelected(person, 0);
         }
@@ -120,9 +120,8 @@ bool WinTripWizardTravellers::OnAddPerson(WEventData&) {
     const long person = main.FindIdByValue(People(), "name", name, -1);
     if (person == -1) return false;
 
-    const int item = selData_.AddItem(name, static_cast<std::int32_t>(person), 0, false);
-    const int entry = lb_People->AddItem(name, selData_.ItemKey(item).value_or(0));
-    lb_People->SetSelected(entry);
+    selData_.AddItem(name, person, 0, false);
+    lb_People->SetSelected(selLists_.AddAvailable(name, MakeSelItemKey(person, 0)));
     selLists_.Add();
     return false;
 }
@@ -150,7 +149,7 @@ bool WinTripWizardTravellers::SaveTravellers() {
     // trip with some of its travellers, or guests who are no longer travellers.
     return main.RunAsOneUnit(kSavepoint, [&] {
         const std::vector<long> stops = wizardMode_ ? std::vector<long>{} : TripStops();
-        return (wizardMode_ || main.ExecSQL(Sql("delete from %s where trip = %d", TripPeople(), tripId_))) &&
+        return (wizardMode_ || main.ExecSQL(Sql("delete from %s where trip = %ld", TripPeople(), tripId_))) &&
                WriteTravellers(stops) && (wizardMode_ || RemoveFormerTravellersFromGuests(stops));
     });
 }
@@ -158,13 +157,13 @@ bool WinTripWizardTravellers::SaveTravellers() {
 bool WinTripWizardTravellers::WriteTravellers(const std::vector<long>& tripStops) {
     WinStart& main = *MainWindow;
     for (int i = 0; i < selLists_.SelectedCount(); ++i) {
-        const int person = selLists_.SelectedId(i);
-        if (!main.ExecSQL(Sql("insert into %s( person, trip ) values( %d, %d )", TripPeople(), person, tripId_)))
+        const long person = selLists_.SelectedId(i);
+        if (!main.ExecSQL(Sql("insert into %s( person, trip ) values( %ld, %ld )", TripPeople(), person, tripId_)))
             return false;
         if (wizardMode_ || startingTravellers_.count(person) || !AskToAddAsGuest(i)) continue;
         for (long stop : tripStops)
-            if (!main.ExecSQL(Sql("insert into %s( person, day_stop ) values( %d, %d )", MealPeople(), person,
-                                  static_cast<int>(stop))))
+            if (!main.ExecSQL(Sql("insert into %s( person, day_stop ) values( %ld, %ld )", MealPeople(), person,
+                                  stop)))
                 return false;
     }
     return true;
@@ -185,10 +184,10 @@ bool WinTripWizardTravellers::RemoveFormerTravellersFromGuests(const std::vector
     for (long stop : tripStops) stopList += (stopList.empty() ? "" : ", ") + std::to_string(stop);
     WinStart& main = *MainWindow;
     for (int j = 0; j < selLists_.AvailableCount(); ++j) {
-        const int person = selLists_.AvailableId(j);
+        const long person = selLists_.AvailableId(j);
         if (!startingTravellers_.count(person)) continue;
         // Only this trip's stops: the person stays a guest on other trips.
-        if (!main.ExecSQL(Sql("delete from %s where person = %d and day_stop in ( %s )", MealPeople(), person,
+        if (!main.ExecSQL(Sql("delete from %s where person = %ld and day_stop in ( %s )", MealPeople(), person,
                               stopList.c_str())))
             return false;
     }

@@ -13,7 +13,7 @@ public:
     // Opens the page over parent for the trip; true when the user pressed OK and the travellers
     // were written, false when the page was cancelled or closed (or the writes failed and were
     // taken back). wizardMode: the add-trip wizard; else the trip editor's edit mode.
-    static bool Show(WWindow* parent, int tripId, bool wizardMode);
+    static bool Show(WWindow* parent, long tripId, bool wizardMode);
 
 protected:
     void LoadTravellers() override;
@@ -31,7 +31,7 @@ protected:
     bool OnHelp(WEventData& event) override;
 
 private:
-    bool Open(WWindow* parent, int tripId, bool wizardMode);
+    bool Open(WWindow* parent, long tripId, bool wizardMode);
     // The rewrite of the travellers (and in edit mode of the guests) as one unit.
     bool SaveTravellers();
     bool WriteTravellers(const std::vector<long>& tripStops);
@@ -39,7 +39,7 @@ private:
     bool AskToAddAsGuest(int chosenIndex);
     std::vector<long> TripStops();
 
-    int tripId_ = -1;
+    long tripId_ = -1;
     bool result_ = false;
     bool wizardMode_ = true;
     SelLists selLists_;

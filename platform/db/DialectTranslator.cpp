@@ -711,7 +711,7 @@ private:
             if (i > 0 && IsOp(seq[i - 1], ".")) continue;
             const std::string name = Lower(seq[i].text);
             Seq replacement;
-            if (name == "string") replacement = StringFunction(seq[i + 1].kids);
+            if (name == "string") replacement = StringFunction(seq[i + 1].kids, schema_.HasDecimalText());
             else if (name == "dateformat") replacement = DateFormatFunction(seq[i + 1].kids);
             else if (name == "now") replacement = Now();
             else if (name == "today") replacement = {Word("date"), Group({Text("now"), Op(","), Text("localtime")})};
@@ -730,9 +730,10 @@ private:
                 Group({Text("%Y-%m-%d %H:%M:%f"), Op(","), Text("now"), Op(","), Text("localtime")})};
     }
 
-    // STRING( a, b, ... ): every argument as text, NULL as empty text, real numbers without a
-    // trailing ".0"; NULL only when every argument is NULL.
-    static Seq StringFunction(const Seq& args) {
+    // STRING( a, b, ... ): every argument as text, NULL as empty text, real numbers as the
+    // shortest plain decimal that reads back to them (the program's extension writes it; without
+    // it, to 15 digits); NULL only when every argument is NULL.
+    static Seq StringFunction(const Seq& args, bool decimalText) {
         const std::vector<Seq> parts = SplitOnCommas(args);
         if (parts.empty()) return {Text("")};
         Seq concat;
@@ -748,7 +749,9 @@ private:
             const Node value = Group(part);
             concat.insert(concat.end(),
                           {Word("CASE"), Word("typeof"), Group({value}), Word("WHEN"), Text("real"), Word("THEN"),
-                           Word("printf"), Group({Text("%.15g"), Op(","), value}), Word("WHEN"), Text("null"),
+                           decimalText ? Word("kvo_decimal") : Word("printf"),
+                           decimalText ? Group({value}) : Group({Text("%.15g"), Op(","), value}), Word("WHEN"),
+                           Text("null"),
                            Word("THEN"), Text(""), Word("ELSE"), Word("CAST"),
                            Group({value, Word("AS"), Word("TEXT")}), Word("END")});
             if (!allNull.empty()) allNull.push_back(Word("AND"));
@@ -931,6 +934,12 @@ void DialectTranslator::SetSchema(std::vector<Table> tables) {
         const std::string key = Lower(table.name);
         tables_[key] = std::move(table);
     }
+    std::lock_guard lock(cacheMutex_);
+    cache_.clear();
+}
+
+void DialectTranslator::SetHasDecimalText(bool has) {
+    hasDecimalText_ = has;
     std::lock_guard lock(cacheMutex_);
     cache_.clear();
 }

@@ -37,6 +37,9 @@ public:
     };
 
     void SetSchema(std::vector<Table> tables);
+    // Whether the connection has the program's kvo_decimal( x ), which STRING writes reals with.
+    void SetHasDecimalText(bool has);
+    bool HasDecimalText() const { return hasDecimalText_; }
     void ClearSchema() { SetSchema({}); }
 
     Translation Translate(const std::string& sql) const;
@@ -49,6 +52,7 @@ private:
     Translation TranslateUncached(const std::string& sql) const;
 
     std::map<std::string, Table> tables_;   // by lower-case name
+    bool hasDecimalText_ = false;
     mutable std::mutex cacheMutex_;
     mutable std::unordered_map<std::string, Translation> cache_;
 };

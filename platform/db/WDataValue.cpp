@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/db/collation/DecimalText.h"
+
 namespace {
 
 // Leading and trailing blanks are allowed around a number held as text, nothing else.
@@ -34,6 +36,12 @@ std::int64_t ClampedLong(double d) {
 }
 
 }  // namespace
+
+std::string PlainDecimal(double value) {
+    // The SQL text of a number (STRING) is written by the same code.
+    char buffer[KvoDecimalTextMax];
+    return std::string(buffer, static_cast<std::size_t>(KvoDecimalText(value, buffer)));
+}
 
 std::int64_t WDataValue::AsLong() const {
     if (const auto* v = std::get_if<std::int64_t>(&value_)) return *v;
@@ -65,10 +73,7 @@ std::string WDataValue::AsText() const {
     if (const auto* v = std::get_if<std::string>(&value_)) return *v;
     if (const auto* v = std::get_if<std::int64_t>(&value_)) return std::to_string(*v);
     if (const auto* v = std::get_if<double>(&value_)) {
-        // Shortest text that reads back as the same double, always with '.' as the separator.
-        char buffer[64];
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *v);
-        return ec == std::errc() ? std::string(buffer, end) : std::string();
+        return PlainDecimal(*v);
     }
     if (const auto* v = std::get_if<Bytes>(&value_)) return std::string(v->begin(), v->end());
     return {};

@@ -6,6 +6,11 @@
 #include <variant>
 #include <vector>
 
+// A double as the shortest plain decimal that reads back as the same double: '.' as its
+// separator, never an exponent or a thousands separator (0.0005, 100000, 1/3 to 17 digits).
+// Every number the program shows or writes as text is written by this one rule.
+std::string PlainDecimal(double value);
+
 class WDataValue {
 public:
     using Bytes = std::vector<std::uint8_t>;
@@ -30,7 +35,7 @@ public:
     // Conversions never throw: a value that does not convert reads as 0, 0.0, "" or no bytes.
     std::int64_t AsLong() const;
     double AsDouble() const;
-    std::string AsText() const;   // numbers in the C locale; NULL as ""
+    std::string AsText() const;   // numbers as PlainDecimal gives them; NULL as ""
     Bytes AsBytes() const;
 
     void SetNull() { value_ = std::monostate{}; }

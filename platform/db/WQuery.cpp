@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "platform/db/DialectTranslator.h"
@@ -133,6 +134,87 @@ bool ReadValue(SQLHSTMT stmt, SQLUSMALLINT column, int type, WDataValue& value) 
     return true;
 }
 
+// The driver hands a real over as SQLite's 15-digit text (1/3 as 0.333333333333333), which does
+// not read back as the double stored. A query's rows are therefore read through a wrapper that
+// asks SQLite itself for a value with its storage class as the first character: "i" and the
+// integer, "r" and the 17 digits that give back the same double, "t" and the text, "b" and the
+// bytes in hex. The statement itself runs unchanged inside the wrapper, its order kept.
+bool ReturnsRows(const std::string& sql) {
+    std::size_t i = 0;
+    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
+    std::string word;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++])));
+    return word == "select" || word == "with" || word == "values";
+}
+
+std::string QuotedName(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+bool IsDateType(int type) {
+    return type == SQL_TYPE_DATE || type == SQL_TYPE_TIME || type == SQL_TYPE_TIMESTAMP || type == SQL_DATE ||
+           type == SQL_TIME || type == SQL_TIMESTAMP;
+}
+
+// SQLite's rule for a declared type of text affinity. The driver names an expression's type, and
+// that of a column declared without one, "varchar": such a column may hold anything.
+bool DeclaredAsText(std::string declared, int type) {
+    if (declared.empty() || declared == "varchar") return false;
+    for (char& c : declared) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return declared.find("CHAR") != std::string::npos || declared.find("CLOB") != std::string::npos ||
+           declared.find("TEXT") != std::string::npos || IsDateType(type);
+}
+
+// Bytes, and a table's text and date columns, come over as they are; a number column, an
+// untyped one or an expression with its storage class.
+bool IsTagged(const WQuery::Column& column) { return !IsBinaryType(column.type) && !column.tableText; }
+
+std::string ExactValuesSql(const std::string& sql, const std::vector<WQuery::Column>& columns) {
+    std::string list, select;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string c = "c" + std::to_string(i + 1);
+        list += (i ? "," : "") + c;
+        select += i ? ", " : "";
+        if (!IsTagged(columns[i]))
+            select += c;
+        else
+            select += "CASE typeof(" + c + ") WHEN 'integer' THEN 'i'||" + c + " WHEN 'real' THEN 'r'||printf('%!.17g'," +
+                      c + ") WHEN 'text' THEN 't'||" + c + " WHEN 'blob' THEN 'b'||hex(" + c + ") END";
+        select += " AS " + QuotedName(columns[i].name);
+    }
+    return "WITH kvo_rows(" + list + ") AS (" + sql + "\n) SELECT " + select + " FROM kvo_rows";
+}
+
+double ExactReal(const std::string& text) {
+    double real = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), real);
+    if (ec == std::errc() && end == text.data() + text.size()) return real;
+    // SQLite writes an infinity as "Inf"; a real is never NaN (SQLite stores NULL).
+    return !text.empty() && text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+}
+
+WDataValue::Bytes FromHex(std::string_view hex) {
+    WDataValue::Bytes bytes(hex.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, bytes[i], 16);
+    return bytes;
+}
+
+bool ReadTaggedValue(SQLHSTMT stmt, SQLUSMALLINT column, WDataValue& value) {
+    std::string data;
+    bool isNull = false;
+    if (!ReadPieces(stmt, column, SQL_C_CHAR, data, isNull)) return false;
+    if (isNull || data.empty()) value = WDataValue();
+    else if (data[0] == 'i') value = NumberFromText(data.substr(1));
+    else if (data[0] == 'r') value = WDataValue(ExactReal(data.substr(1)));
+    else if (data[0] == 'b') value = WDataValue(FromHex(std::string_view(data).substr(1)));
+    else value = WDataValue(data.substr(1));
+    return true;
+}
+
 }  // namespace
 
 WQuery::~WQuery() { ReleaseStatement(); }
@@ -205,6 +287,8 @@ void WQuery::ReleaseStatement() {
     stmt_ = nullptr;
     preparedSql_.clear();
     preparedOrder_.clear();
+    preparedColumns_.clear();
+    exactValues_ = false;
     if (attachedTo_) attachedTo_->Detach(this);
     attachedTo_ = nullptr;
 }
@@ -214,6 +298,8 @@ void WQuery::DropForDisconnect() {
     stmt_ = nullptr;
     preparedSql_.clear();
     preparedOrder_.clear();
+    preparedColumns_.clear();
+    exactValues_ = false;
     attachedTo_ = nullptr;
     Close();
 }
@@ -244,6 +330,23 @@ bool WQuery::Prepare(const std::string& sql) {
         FailWith(SQL_HANDLE_STMT, stmt);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return false;
+    }
+    preparedColumns_.clear();
+    exactValues_ = false;
+    if (ReturnsRows(translation.sql)) {
+        preparedColumns_ = DescribeColumns(stmt);
+        SQLHSTMT exact = SQL_NULL_HSTMT;
+        const std::string wrapped = ExactValuesSql(translation.sql, preparedColumns_);
+        // A statement the wrapper cannot hold runs as it stands.
+        if (!preparedColumns_.empty() && SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &exact))) {
+            if (SQL_SUCCEEDED(SQLPrepare(exact, (SQLCHAR*)wrapped.c_str(), SQL_NTS))) {
+                SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+                stmt = exact;
+                exactValues_ = true;
+            } else {
+                SQLFreeHandle(SQL_HANDLE_STMT, exact);
+            }
+        }
     }
     stmt_ = stmt;
     preparedSql_ = sql;
@@ -297,6 +400,26 @@ bool WQuery::Run(const std::string& sql, const std::vector<WDataValue>& paramete
     return ok;
 }
 
+std::vector<WQuery::Column> WQuery::DescribeColumns(void* handle) {
+    const auto stmt = static_cast<SQLHSTMT>(handle);
+    std::vector<Column> columns;
+    SQLSMALLINT count = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &count))) return columns;
+    for (SQLSMALLINT c = 1; c <= count; ++c) {
+        SQLCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
+        SQLCHAR table[512] = {}, declared[512] = {};
+        SQLSMALLINT length = 0;
+        SQLColAttribute(stmt, c, SQL_DESC_TABLE_NAME, table, sizeof table, &length, nullptr);
+        SQLColAttribute(stmt, c, SQL_DESC_TYPE_NAME, declared, sizeof declared, &length, nullptr);
+        const bool tableText = table[0] != '\0' && DeclaredAsText(reinterpret_cast<char*>(declared), type);
+        columns.push_back({reinterpret_cast<char*>(name), type, tableText});
+    }
+    return columns;
+}
+
 bool WQuery::Fetch() {
     const auto stmt = static_cast<SQLHSTMT>(stmt_);
     SQLSMALLINT count = 0;
@@ -304,13 +427,7 @@ bool WQuery::Fetch() {
         FailWith(SQL_HANDLE_STMT, stmt);
         return false;
     }
-    for (SQLSMALLINT c = 1; c <= count; ++c) {
-        SQLCHAR name[512] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable);
-        columns_.push_back({reinterpret_cast<char*>(name), type});
-    }
+    columns_ = exactValues_ ? preparedColumns_ : DescribeColumns(stmt);
     if (count == 0) return true;
     for (;;) {
         const SQLRETURN rc = SQLFetch(stmt);
@@ -323,7 +440,9 @@ bool WQuery::Fetch() {
         }
         std::vector<WDataValue> row(columns_.size());
         for (std::size_t c = 0; c < columns_.size(); ++c) {
-            if (!ReadValue(stmt, static_cast<SQLUSMALLINT>(c + 1), columns_[c].type, row[c])) {
+            const auto number = static_cast<SQLUSMALLINT>(c + 1);
+            if (!(exactValues_ && IsTagged(columns_[c]) ? ReadTaggedValue(stmt, number, row[c])
+                                                          : ReadValue(stmt, number, columns_[c].type, row[c]))) {
                 FailWith(SQL_HANDLE_STMT, stmt);
                 rows_.clear();
                 columns_.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // A statement on a transaction. Open() runs it, with its '?' parameters bound by position, and
-// fetches every row into memory; values are then read by row and column, each as its row holds
-// it (an integer, a real or a text in the same number column). A failed statement answers false
+// fetches every row into memory; values are then read by row and column, each as SQLite holds
+// it (an integer, a real to its last bit, a text or bytes, in the same column). A failed statement answers false
 // (or -1) and never throws.
 
 #include <string>
@@ -62,6 +62,7 @@ public:
     struct Column {
         std::string name;
         int type = 0;
+        bool tableText = false;   // a table's column declared as text or a date: it holds no number
     };
 
 private:
@@ -69,6 +70,7 @@ private:
     bool Run(const std::string& sql, const std::vector<WDataValue>& parameters, bool fetch);
     bool Prepare(const std::string& sql);
     bool Fetch();
+    static std::vector<Column> DescribeColumns(void* stmt);
     void ReleaseStatement();
     void DropForDisconnect();   // the connection is going: forget the statement and the rows
     void FailWith(short handleType, void* handle);   // the diagnostics of an ODBC handle
@@ -78,6 +80,9 @@ private:
     WTransaction* attachedTo_ = nullptr;
     std::string preparedSql_;
     std::vector<int> preparedOrder_;
+    // The statement's own columns, as prepared; its rows are read through the exact-value wrapper.
+    std::vector<Column> preparedColumns_;
+    bool exactValues_ = false;
 
     WTransaction* transaction_ = nullptr;
     std::string sql_;

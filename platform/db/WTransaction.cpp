@@ -156,6 +156,8 @@ bool WTransaction::LoadSchema(WDbFailure& failure) {
     std::vector<DialectTranslator::Table> list;
     for (auto& [name, table] : tables) list.push_back(std::move(table));
     translator_->SetSchema(std::move(list));
+    std::vector<std::vector<std::string>> decimal;
+    translator_->SetHasDecimalText(CatalogRows(static_cast<SQLHDBC>(dbc_), "select kvo_decimal(0.5)", decimal));
     return true;
 }
 
@@ -177,6 +179,7 @@ void WTransaction::Disconnect() {
     }
     connected_ = false;
     translator_->ClearSchema();
+    translator_->SetHasDecimalText(false);
 }
 
 bool WTransaction::IsConnected() const { return connected_; }

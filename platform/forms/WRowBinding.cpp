@@ -133,17 +133,16 @@ std::string WRowBinding::StateOf(const Entry& entry) const {
     return {};
 }
 
+bool WRowBinding::IsUnchanged(const Entry& entry) const { return StateOf(entry) == entry.filledState; }
+
 bool WRowBinding::Writable(const Entry& entry) const {
     return entry.control && !entry.binding.display && entry.queryColumn >= 0;
 }
 
 bool WRowBinding::ValueOf(const Entry& entry, WDataValue& value) const {
     const WColumnBinding& b = entry.binding;
-    const bool unchanged = StateOf(entry) == entry.filledState;
     if (b.as == WBindAs::Option && !static_cast<WCheckBox*>(entry.control.data())->GetChecked()) return false;
-    // What the user left alone goes back as it was read: NULL stays NULL, a number keeps its
-    // exact value.
-    if (unchanged) {
+    if (IsUnchanged(entry)) {
         value = query_->GetValue(0, entry.queryColumn);
         return true;
     }
@@ -186,8 +185,7 @@ WDataValue WRowBinding::RowId() const {
 
 bool WRowBinding::Validate() {
     for (const Entry& entry : entries_) {
-        if (!Writable(entry) || entry.binding.as != WBindAs::Number) continue;
-        if (StateOf(entry) == entry.filledState) continue;
+        if (!Writable(entry) || entry.binding.as != WBindAs::Number || IsUnchanged(entry)) continue;
         const std::string text = entry.control->GetText();
         if (IsBlankText(text) || ParseUserQuantity(text)) continue;
         ShowInvalidNumber(entry.control, text);
@@ -205,6 +203,7 @@ WRowSave WRowBinding::Save() {
         std::string name;
         WDataValue value;
         bool shown = false;
+        bool changed = false;
     };
     std::vector<Column> columns;
     for (const Entry& entry : entries_) {
@@ -215,11 +214,15 @@ WRowSave WRowBinding::Save() {
         const bool shown = widget && widget->isVisibleTo(widget->window());
         auto same = std::find_if(columns.begin(), columns.end(),
                                  [&](const Column& c) { return SameName(c.name, entry.binding.tableColumn); });
+        const bool changed = !IsUnchanged(entry);
         if (same == columns.end())
-            columns.push_back({entry.binding.tableColumn, std::move(value), shown});
+            columns.push_back({entry.binding.tableColumn, std::move(value), shown, changed});
         else if (shown || !same->shown)
-            *same = {same->name, std::move(value), shown};
+            *same = {same->name, std::move(value), shown, changed};
     }
+    // What the user left alone is not written: the row keeps it as it is, NULL, a text or a
+    // number to its last bit.
+    std::erase_if(columns, [](const Column& c) { return !c.changed; });
     if (columns.empty() || table_.empty()) return WRowSave::Saved;
     std::string sql = "update " + table_ + " set ";
     std::vector<WDataValue> parameters;

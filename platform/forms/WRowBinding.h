@@ -9,7 +9,8 @@
 // table column apart from the query's label, because queries rename columns. The row's id is
 // the query's parameter 1 (every "... where id = ?" query), or a column of the query.
 //
-// A control the user left as filling put it writes back the value that was read, NULL and all.
+// A control the user left as filling put it writes nothing: its column keeps what it holds, NULL,
+// a text or a number to its last bit; with nothing changed, saving writes nothing at all.
 // Numbers typed by the user are quantities here (amounts, sizes, appetites), read with
 // ParseUserQuantity; a text that is not one, or a negative number, stops the save with the
 // "Invalid number" message, and nothing is written.
@@ -79,7 +80,7 @@ public:
     // Every number typed into a bound control reads as one, and none is negative; otherwise the
     // "Invalid number" message for the first that does not, the focus back in it, and false.
     bool Validate();
-    // Validate, then the one update of the bound columns. Dirty is cleared when it was written.
+    // Validate, then the one update of the changed columns. Dirty is cleared when it was written.
     WRowSave Save();
 
 private:
@@ -94,6 +95,7 @@ private:
     void FillControl(Entry& entry, const WDataValue& value);
     std::string StateOf(const Entry& entry) const;
     bool Writable(const Entry& entry) const;
+    bool IsUnchanged(const Entry& entry) const;
     // The value the entry stores; false when it stores none (an unchecked option button).
     bool ValueOf(const Entry& entry, WDataValue& value) const;
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/forms/UserNumber.h"
 #include "platform/report/ReportReader.h"
 #include "platform/report/WholePdfFile.h"
 
@@ -37,11 +38,10 @@ std::string ValueText(const WDataValue& value, const ReportNumberFormat& format)
     if (value.IsNull()) return {};
     if (!format.isNumber) return value.AsText();
     if (value.IsText()) {
-        char* end = nullptr;
+        // A number another program stored as text reads by the editors' rules, as everywhere.
         const std::string text = value.AsText();
-        const double d = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0') return text;
-        return FormatReportNumber(d, format);
+        const std::optional<double> number = ParseUserNumber(text);
+        return number ? FormatReportNumber(*number, format) : text;
     }
     return FormatReportNumber(value.AsDouble(), format);
 }

@@ -1,5 +1,7 @@
 #include "platform/report/ReportReader.h"
 
+#include "platform/db/WDataValue.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -423,23 +425,25 @@ std::string FormatReportNumber(double value, const ReportNumberFormat& format) {
     if (!std::isfinite(value)) return {};
     const double scale = std::pow(10.0, format.maxDecimals);
     double scaled = value * scale;
-    // Arithmetic leaves 1500 g x 0.001 a hair above 1.5: a value within a few units of the last
-    // place of a shown digit is that digit, and only what is left over rounds up.
-    const double whole = std::round(scaled);
-    if (std::fabs(scaled - whole) <= 1e-9 * std::max(1.0, std::fabs(scaled))) scaled = whole;
-    else if (format.rounding == ReportRounding::Up) scaled = std::ceil(scaled);
-    // 2.345 is stored a hair below itself; the typed half still rounds away from zero.
-    else scaled = std::round(scaled + std::copysign(1e-9 * std::max(1.0, std::fabs(scaled)), scaled));
-    if (scaled == 0.0) scaled = 0.0;   // no "-0"
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", format.maxDecimals, scaled / scale);
-    std::string out = text;
-    if (format.maxDecimals > format.minDecimals) {
-        const auto point = out.find('.');
-        std::size_t keep = out.size();
-        while (keep > point + 1 + static_cast<std::size_t>(format.minDecimals) && out[keep - 1] == '0') --keep;
-        if (keep == point + 1) --keep;
-        out.resize(keep);
+    // Beyond 2^53 a double holds no fraction to round.
+    if (std::fabs(scaled) < 9007199254740992.0) {
+        // Arithmetic leaves 1500 g x 0.001 a hair above 1.5: a value within a few units of the
+        // last place of a shown digit is that digit, and only what is left over rounds up.
+        const double whole = std::round(scaled);
+        if (std::fabs(scaled - whole) <= 1e-9 * std::max(1.0, std::fabs(scaled))) scaled = whole;
+        else if (format.rounding == ReportRounding::Up) scaled = std::ceil(scaled);
+        // 2.345 is stored a hair below itself; the typed half still rounds away from zero.
+        else scaled = std::round(scaled + std::copysign(1e-9 * std::max(1.0, std::fabs(scaled)), scaled));
+        value = scaled / scale;
     }
-    return out == "-0" ? "0" : out;
+    if (value == 0.0) value = 0.0;   // no "-0"
+    // The number as every list shows it, then the decimals the pattern wants at least.
+    std::string out = PlainDecimal(value);
+    const auto point = out.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(out.size() - point - 1);
+    if (decimals < format.minDecimals) {
+        if (point == std::string::npos) out += '.';
+        out.append(static_cast<std::size_t>(format.minDecimals - decimals), '0');
+    }
+    return out;
 }

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "catalogue/WinPeople.h"
+#include "platform/forms/UserNumber.h"
+#include "platform/forms/WControls.h"
 #include "platform/forms/WGrid.h"
 #include "platform/forms/WMenu.h"
 #include "tests/catalogue/CatalogueTest.h"
+#include "tests/support/RandomReals.h"
 
 namespace {
 
@@ -246,6 +250,61 @@ TEST_F(WinPeopleTest, F1ShowsThePeopleTopic) {
     WithList([](WForm& form) { form.Raise(HelpEvent); });
     ASSERT_EQ(prompter.HelpRequests().size(), 1u);
     EXPECT_EQ(prompter.HelpRequests()[0], main.helpPath + "::/idh_people.htm#IDH_PEOPLE");
+}
+
+TEST_F(WinPeopleTest, DeleteOfAPersonWhoseIdNeeds64BitsFindsTheirTripsAndRemovesThem) {
+    RunSqlite("insert into People( id, name ) values( 3000000000, 'Far' );"
+              "insert into Trips( id, name ) values( 3000000001, 'North' );"
+              "insert into TripPeople( person, trip ) values( 3000000000, 3000000001 );");
+    prompter.Answer(WMessageAnswer::OK);
+    WithList([&](WForm& form) {
+        Select(form, "Far");
+        Click(form, "cb_Delete");
+    });
+    ASSERT_EQ(prompter.Messages().size(), 1u);
+    EXPECT_EQ(prompter.Messages()[0].caption, "Person is active");
+    EXPECT_EQ(Count("People"), 0);
+    EXPECT_EQ(Count("TripPeople"), 0);
+}
+
+// Random appetites as another program writes them: the list and the editor show each as the
+// shortest plain decimal that the editor's own rules read back as SQLite's value, and OK without
+// a change leaves it to its last bit.
+TEST_F(WinPeopleTest, EveryAppetiteShowsAsItsPlainDecimalAndOkLeavesItAsItWas) {
+    std::mt19937_64 random(56);
+    std::string script;
+    constexpr int People = 24;
+    for (int i = 0; i < People; ++i) {
+        const std::string literal = RealLiteral(RandomReal(random, RealKindAt(i), false));
+        script += "insert into People( id, name, appetite ) values( " + std::to_string(i + 1) + ", 'p" +
+                  std::to_string(100 + i) + "', " + literal + " );";
+    }
+    RunSqlite(script);
+    std::vector<std::string> before;
+    for (int i = 1; i <= People; ++i) before.push_back(Value("select quote( appetite ) from People where id = " + std::to_string(i)).AsText());
+    std::vector<std::string> listed, edited;
+    WithList([&](WForm& form) {
+        for (int i = 0; i < People; ++i) {
+            Select(form, "p" + std::to_string(100 + i));
+            listed.push_back(Grid(form)->GetCellText(Grid(form)->GetCurrentRow(), 1));
+            ModalTakeOver::Expect("WinEditPerson", [&](WForm& editor) {
+                edited.push_back(editor.Control<WTextBox>("textb_Appetite")->GetText());
+                Click(editor, "cb_OK");
+            });
+            Click(form, "cb_Edit");
+        }
+    });
+    ASSERT_EQ(edited.size(), static_cast<std::size_t>(People));
+    for (int i = 0; i < People; ++i) {
+        const std::string id = std::to_string(i + 1);
+        EXPECT_EQ(Value("select quote( appetite ) from People where id = " + id).AsText(), before[i]) << id;
+        const double stored = Value("select appetite from People where id = " + id).AsDouble();
+        EXPECT_EQ(listed[i], PlainDecimal(stored)) << id;
+        EXPECT_EQ(edited[i], listed[i]) << id;
+        const std::optional<double> read = ParseUserQuantity(edited[i]);
+        ASSERT_TRUE(read.has_value()) << edited[i];
+        EXPECT_EQ(*read, stored) << id;
+    }
 }
 
 // The appetite column shows each row's own number, whatever the rows above it hold.

@@ -235,10 +235,24 @@ TEST_F(SelListsTest, EntriesListedBeforeTheDataGrowsStayIntact) {
     FillThree(false);
     for (int id = 10; id < 60; ++id) form.data.AddItem("x", id, 0, false);
     const int added = form.data.AddItem("Dave", 99, 0, false);
-    form.Available()->SetItemData(form.Available()->AddItem("Dave"), *form.data.ItemKey(added));
+    form.sel.AddAvailable("Dave", *form.data.ItemKey(added));
     EXPECT_EQ(Texts(form.Available()), (Texts_{"Bob", "Carol", "Dave"}));
     EXPECT_EQ(form.sel.AvailableId(0), 2);
     EXPECT_EQ(form.sel.AvailableId(2), 99);
+}
+
+TEST_F(SelListsTest, IdsAbove32BitsAndTheirKindsComeBackWhole) {
+    form.data.Init(false);
+    form.data.AddItem("Far", 3000000000LL, 1, false);
+    form.data.AddItem("Farther", INT64_MAX, 0, true);
+    form.FillFrom("person");
+    EXPECT_EQ(form.sel.AvailableId(0), 3000000000LL);
+    EXPECT_EQ(form.sel.SelectedId(0), INT64_MAX);
+    form.Available()->SetSelected(0);
+    ASSERT_TRUE(form.sel.Add());
+    ASSERT_EQ(Texts(form.Chosen()), (Texts_{"Far", "Farther"}));
+    EXPECT_EQ(form.sel.SelectedKey(0), MakeSelItemKey(3000000000LL, 1));
+    EXPECT_EQ(form.sel.SelectedKey(1), MakeSelItemKey(INT64_MAX, 0));
 }
 
 TEST_F(SelListsTest, DoubleClickAddsFromTheRightAndRemovesFromTheLeft) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <odbcinst.h>
 
 #include "platform/db/CollationExtension.h"
@@ -11,6 +13,7 @@
 #include "tests/exchange/ExchangeData.h"
 #include "tests/startup/MainWindowFixture.h"
 #include "tests/support/DamagedDatabase.h"
+#include "tests/support/RandomReals.h"
 #include "tests/support/StrictModalForms.h"
 
 namespace {
@@ -93,6 +96,50 @@ TEST_F(ExchangeFromMainWindowTest, ExportThenClearThenImportBringsTheRowsBack) {
     EXPECT_TRUE(prompter.Messages().empty());
 }
 
+// Random portion sizes as another program writes them (reals of any bits, subnormal ones, 15 to
+// 17 digits, texts): exported and imported again, each is SQLite's own value before, a text
+// that reads as a number by the editors' rules is that number, any other text no number.
+TEST_F(ExchangeFromMainWindowTest, ExportThenImportKeepsEveryRealToItsLastBit) {
+    std::mt19937_64 random(56);
+    std::vector<std::pair<std::string, std::string>> expected;   // name, SQLite's quote() after the trip
+    std::string sql = "delete from CourseIngredients; delete from Ingredients;";
+    // SQLite itself stores '0.25' and '2e-04' in a real column as reals.
+    const char* const Texts[] = {"'1,5'", "'abc'", "'0.25'", "'2e-04'"};
+    const char* const TextsRead[] = {"1.5", "NULL", "", ""};
+    for (int i = 0; i < 120; ++i) {
+        const std::uint64_t bits = random();
+        std::string literal, read;
+        if (i % 4 < 3) {
+            literal = RealLiteral(RandomReal(random, RealKindAt(i), false));
+        } else {
+            literal = Texts[bits % 4];
+            read = TextsRead[bits % 4];
+        }
+        const std::string name = "item" + std::to_string(i);
+        sql += "insert into Ingredients( id, name, unit_measure_size ) values( " + std::to_string(i + 1) + ", '" + name +
+               "', " + literal + " );";
+        expected.emplace_back(name, read);
+    }
+    RunSqliteOnFile(Database(), sql);
+    WQuery before(window->transaction_KVO.get());
+    before.SetSQL("select name, quote( unit_measure_size ) from Ingredients order by id");
+    ASSERT_TRUE(before.Open());
+    for (long row = 0; row < before.GetNumRows(); ++row)
+        if (expected[static_cast<std::size_t>(row)].second.empty())
+            expected[static_cast<std::size_t>(row)].second = before.GetValue(row, 1).AsText();
+
+    ASSERT_TRUE(window->ExportDatabase(DataFile().string()));
+    ClearTables();
+    ASSERT_TRUE(window->ImportDatabase(DataFile().string())) << (prompter.Messages().empty() ? "" : prompter.Messages()[0].text);
+    for (const auto& [name, quoted] : expected) {
+        WQuery after(window->transaction_KVO.get());
+        after.SetSQL("select quote( unit_measure_size ) from Ingredients where name = '" + name + "'");
+        ASSERT_TRUE(after.Open());
+        ASSERT_EQ(after.GetNumRows(), 1) << name;
+        EXPECT_EQ(after.GetValue(0, 0).AsText(), quoted) << name;
+    }
+}
+
 TEST_F(ExchangeFromMainWindowTest, AFileGivenImportsTheFoodTablesWithoutAsking) {
     ASSERT_TRUE(window->ExportDatabase(DataFile().string()));
     ClearTables();
@@ -122,6 +169,11 @@ struct BadNumberCase {
     std::string message;
     friend void PrintTo(const BadNumberCase& c, std::ostream* os) { *os << c.name; }
 };
+
+// The second row, sugar, with the given line for its portion size (line 15).
+std::string RowWithSize(const std::string& sizeLine) {
+    return "col_val_int: 6\r\ncol_val_str: sugar\r\ncol_val_int: 14\r\ncol_val_int: 0\r\ncol_val_str: \r\n" + sizeLine;
+}
 
 class BadNumberImportTest : public ExchangeFromMainWindowTest, public ::testing::WithParamInterface<BadNumberCase> {};
 
@@ -162,7 +214,24 @@ INSTANTIATE_TEST_SUITE_P(
                       "col_val_int: 6\r\ncol_val_str: sugar\r\ncol_val_int: 14\r\ncol_val_int: 0\r\n"
                       "col_val_str: \r\ncol_val_long_str: " + std::string(5000, '7') + "x",
                       "Not a number for the column 'unit_measure_size' of the table 'Ingredients' in the line 15: '" +
-                          std::string(40, '7') + "...'\r\nNothing was imported."}),
+                          std::string(40, '7') + "...'\r\nNothing was imported."},
+        // A number tag's value is taken only when the whole text is a number of its kind.
+        BadNumberCase{"WordInADoubleTag", RowWithSize("col_val_double: abc"),
+                      "Not a number in the line 15: 'abc'\r\nNothing was imported."},
+        BadNumberCase{"EmptyDoubleTag", RowWithSize("col_val_double: "),
+                      "Not a number in the line 15: ''\r\nNothing was imported."},
+        BadNumberCase{"HexInADoubleTag", RowWithSize("col_val_double: 0x10"),
+                      "Not a number in the line 15: '0x10'\r\nNothing was imported."},
+        BadNumberCase{"ExponentInADoubleTag", RowWithSize("col_val_double: 2e-04"),
+                      "Not a number in the line 15: '2e-04'\r\nNothing was imported."},
+        BadNumberCase{"FractionInAnIntegerTag", "col_val_int: 6\r\ncol_val_str: sugar\r\ncol_val_int: 1.9",
+                      "Not a whole number in the line 12: '1.9'\r\nNothing was imported."},
+        BadNumberCase{"NegativePortionSize", RowWithSize("col_val_double: -1,5"),
+                      "A negative number for the column 'unit_measure_size' of the table 'Ingredients' in the line "
+                      "15: '-1.5'\r\nNothing was imported."},
+        BadNumberCase{"NegativePortionSizeAsText", RowWithSize("col_val_str: -2"),
+                      "A negative number for the column 'unit_measure_size' of the table 'Ingredients' in the line "
+                      "15: '-2'\r\nNothing was imported."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A text that reads as a number, by the editors' rules, is stored as that number.

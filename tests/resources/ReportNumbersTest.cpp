@@ -21,7 +21,8 @@ namespace {
 const char* const Fixture[] = {
     "insert into People( id, name, appetite ) values( 1, 'Ann', 1 ), ( 2, 'Bo', 0.75 )",
     "insert into Ingredients( id, name, def_measure, unit_measure, unit_measure_name, unit_measure_size ) values"
-    " ( 1, 'Beans', 10, 0, '', 1 ), ( 2, 'Salt', 10, 1, 'pinches', 2.5 ), ( 3, 'Apple', 10, 1, 'pieces', 100 )",
+    " ( 1, 'Beans', 10, 0, '', 1 ), ( 2, 'Salt', 10, 1, 'pinches', 2.5 ), ( 3, 'Apple', 10, 1, 'pieces', 100 ),"
+    " ( 4, 'Zest', 10, 1, 'jars', 123456.789 )",
     "insert into Courses( id, name, feeds ) values( 1, 'Apple snack', 0 ), ( 2, 'Bean stew', 1.5 ), ( 3, 'Cocoa', NULL )",
     "insert into CourseIngredients( course, ingredient, measure, amount, unit_measure ) values"
     " ( 1, 1, 10, 2, 0 ), ( 2, 1, 10, 100, 0 ), ( 2, 2, 10, 0.5, 1 )",
@@ -51,7 +52,7 @@ const ReportCase Cases[] = {
      {"Apple snack: feeds 1", "Bean stew: feeds 1.5", "Salt|0.5|pinches (2.5 g each)"}},
     {"MenuItemsOfTheTrip", "report_courses.rpt", 1, 0, {"Bean stew: feeds 1.5"}},
     {"Meals", "report_meals.rpt", -1, 0, {"Apple snack|1", "Bean stew|1.5"}},
-    {"Ingredients", "report_ingredients.rpt", -1, 0, {"Salt|g (grams)|pinches of 2.5 g"}},
+    {"Ingredients", "report_ingredients.rpt", -1, 0, {"Salt|g (grams)|pinches of 2.5 g", "Zest|g (grams)|jars of 123456.79 g"}},
     {"TripPlanDetailed", "report_trip_plan_detailed.rpt", 1, 0, {"Bean stew (feeds 1.5)", "Beans|116.67|g"}},
     {"TripPlanVeryDetailed", "report_trip_plan_detailed.rpt", 1, 1, {"Bean stew (feeds 1.5)", "Beans|116.67|g"}},
     {"ShoppingList", "report_shopping_list.rpt", 1, 0, {"Beans|116.67|g", "Salt|1|pinches"}},

@@ -119,6 +119,18 @@ TEST_F(FileCareTest, ARestoredTextLosesItsZeroCharactersAndKeepsItsTail) {
     EXPECT_EQ(ValueOnFile(Database(), "select count(*) from Trips where name = 'Ahidden' and location = 'Coast and hills'"), 1);
 }
 
+TEST_F(FileCareTest, ARestoredNumberStoredAsTextIsStoredAsTheNumberItReads) {
+    const fs::path chosen = SavedFile("other.db", "insert into People( id, name, appetite ) values"
+                                                  "( 1, 'Ann', '1,5' ), ( 2, 'Bo', 'lots' );");
+    EXPECT_TRUE(window->RestoreDatabase(chosen.string(), true));
+    // As at start-up, a worker looks through the numbers, and the find is mended once it is back.
+    window->numberTextSearch.Wait();
+    RunPostedEvents();
+    EXPECT_EQ(ValueOnFile(Database(), "select count(*) from People where id = 1 and typeof( appetite ) = 'real' and "
+                                      "appetite = 1.5"), 1);
+    EXPECT_EQ(ValueOnFile(Database(), "select count(*) from People where id = 2 and appetite = 'lots'"), 1);
+}
+
 TEST_F(FileCareTest, WrongVersionRestoreShowsTheMessageAndPutsTheOldDatabaseBack) {
     ASSERT_TRUE(window->ExecSQL("insert into Trips( name ) values( 'Mine' )"));
     const fs::path old = SavedFile("old.db", "update DBVersion set version = 8; "

@@ -715,6 +715,20 @@ std::string ZeroTextScript() {
     return script;
 }
 
+// SQLite's own quote() of a value.
+std::string Quoted(const fs::path& database, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string text = "(no row)";
+    if (sqlite3_open(database.c_str(), &db) != SQLITE_OK) return "(no database)";
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, ("select quote( " + sql + " )").c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return text;
+}
+
 // The stored bytes, zero characters and all.
 std::string StoredBytes(const fs::path& database, const ZeroText& text) {
     sqlite3* db = nullptr;
@@ -730,6 +744,29 @@ std::string StoredBytes(const fs::path& database, const ZeroText& text) {
 }
 
 }  // namespace
+
+// Another program's texts in number columns: each that reads as a number by the editors' rules
+// is that number from the start on; any other stays as it stands.
+TEST_F(MainWindowTest, NumbersStoredAsTextAreStoredAsTheNumbersTheyRead) {
+    SeedDatabase();
+    RunSqliteOnFile(Database(),
+                    "insert into People( id, name, appetite ) values( 1, 'Ann', '1,5' ), ( 2, 'Bo', ' 2 ' ), "
+                    "( 3, 'Cy', 'lots' );"
+                    "insert into Ingredients( id, name ) values( 1, 'Rice' );"
+                    "insert into Courses( id, name, feeds ) values( 1, 'Stew', '0,5' );"
+                    "insert into CourseIngredients( id, course, ingredient, measure, amount ) values( 1, 1, 1, 14, '2,5' );");
+    ASSERT_EQ(Quoted(Database(), "(select appetite from People where id = 1)"), "'1,5'");
+    Start();
+    ASSERT_TRUE(window->HasWindow());
+    // The numbers are looked through beside the start-up and mended once it has found one.
+    window->numberTextSearch.Wait();
+    RunPostedEvents();
+    EXPECT_EQ(Quoted(Database(), "(select appetite from People where id = 1)"), "1.5");
+    EXPECT_EQ(Quoted(Database(), "(select appetite from People where id = 2)"), "2.0");
+    EXPECT_EQ(Quoted(Database(), "(select appetite from People where id = 3)"), "'lots'");
+    EXPECT_EQ(Quoted(Database(), "(select feeds from Courses where id = 1)"), "0.5");
+    EXPECT_EQ(Quoted(Database(), "(select amount from CourseIngredients where id = 1)"), "2.5");
+}
 
 TEST_F(MainWindowTest, StoredTextsLoseTheirZeroCharactersAndKeepTheirTails) {
     SeedDatabase();

@@ -5,14 +5,23 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QLocale>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "platform/db/DialectTranslator.h"
 #include "platform/db/WQuery.h"
+#include "tests/support/RandomReals.h"
 #include "tests/support/TestDataSource.h"
 
 namespace {
+
+std::string QtShortest(double value) {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    return c.toString(value, 'f', QLocale::FloatingPointShortest).toStdString();
+}
 
 struct PlainCase {
     std::string name;
@@ -199,6 +208,37 @@ protected:
         sqlite3_close(db);
     }
 
+    // Random values as another program writes them: integers across the 64-bit range, reals of
+    // any bits (subnormal ones among them) and of 15 to 17 digits, texts that do and do not read
+    // as numbers.
+    void FillRandom(unsigned seed) {
+        std::mt19937_64 random(seed);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "drop table if exists Mix; create table Mix( id integer primary key, v )", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "insert into Mix( id, v ) values( ?, ? )", -1, &insert, nullptr), SQLITE_OK);
+        const char* const Texts[] = {"1,5", "abc", "", "0x10", " 2.5", "1e5", "-0", "12"};
+        for (int id = 1; id <= 300; ++id) {
+            sqlite3_bind_int(insert, 1, id);
+            const std::uint64_t bits = random();
+            switch (random() % 6) {
+            case 0: sqlite3_bind_int64(insert, 2, static_cast<std::int64_t>(bits)); break;
+            case 1: sqlite3_bind_double(insert, 2, RandomReal(random, RealKind::AnyBits)); break;
+            case 2: sqlite3_bind_double(insert, 2, RandomReal(random, RealKind::Subnormal)); break;
+            case 3: sqlite3_bind_double(insert, 2, RandomReal(random, RealKind::Digits15To17)); break;
+            case 4: sqlite3_bind_text(insert, 2, Texts[bits % std::size(Texts)], -1, SQLITE_TRANSIENT); break;
+            default: sqlite3_bind_null(insert, 2);
+            }
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+
     std::vector<Cell> Expected(const std::string& sql, std::int64_t from) {
         std::vector<Cell> cells;
         sqlite3* db = nullptr;
@@ -218,18 +258,19 @@ protected:
         return cells;
     }
 
-    // A number may come as the text SQLite writes for it (a column the driver typed as text), but
-    // it reads as that number; a text never turns into a number.
+    // Each value as SQLite holds it: an integer as that integer, a real as the same double to its
+    // last bit, a text as that text.
     static void ExpectSame(const WDataValue& v, const Cell& cell, const std::string& where) {
         switch (cell.type) {
         case SQLITE_NULL: EXPECT_TRUE(v.IsNull()) << where << ": " << v.AsText(); break;
         case SQLITE_INTEGER:
-            EXPECT_TRUE(v.IsLong() || v.IsText()) << where << ": " << v.AsText();
+            EXPECT_TRUE(v.IsLong()) << where << ": " << v.AsText();
             EXPECT_EQ(v.AsLong(), cell.integer) << where;
             break;
         case SQLITE_FLOAT:
-            EXPECT_TRUE(v.IsDouble() || v.IsText()) << where << ": " << v.AsText();
-            EXPECT_NEAR(v.AsDouble(), cell.real, 1e-12 * std::max(1.0, std::fabs(cell.real))) << where;
+            EXPECT_TRUE(v.IsDouble()) << where << ": " << v.AsText();
+            EXPECT_TRUE(v.AsDouble() == cell.real && std::signbit(v.AsDouble()) == std::signbit(cell.real))
+                << where << ": " << v.AsText() << " != " << PlainDecimal(cell.real);
             break;
         default:
             EXPECT_TRUE(v.IsText()) << where;
@@ -262,6 +303,39 @@ TEST_F(MixedColumnTest, EveryRowReadsAsItsOwnValueWhateverTheRowsBeforeIt) {
                                    " row " + std::to_string(r));
                 if (HasFailure()) return;   // one wrong run tells enough
             }
+        }
+    }
+}
+
+TEST_F(MixedColumnTest, EveryValueAnotherProgramWroteReadsAsSQLiteHoldsItAndShowsAsAPlainDecimal) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        FillRandom(seed);
+        if (HasFatalFailure()) return;
+        const std::string sql = "select v from Mix where id >= ? order by id";
+        const std::vector<Cell> expected = Expected(sql, 1);
+        WQuery values(&Transaction());
+        values.SetSQL(sql);
+        values.SetParameter(1, WDataValue(1LL));
+        ASSERT_TRUE(values.Open()) << values.LastError();
+        WQuery texts(&Transaction());
+        texts.SetSQL("select STRING( v ) from Mix where id >= ? order by id");
+        texts.SetParameter(1, WDataValue(1LL));
+        ASSERT_TRUE(texts.Open()) << texts.LastError();
+        ASSERT_EQ(values.GetNumRows(), static_cast<long>(expected.size()));
+        ASSERT_EQ(texts.GetNumRows(), static_cast<long>(expected.size()));
+        for (long r = 0; r < values.GetNumRows(); ++r) {
+            const Cell& cell = expected[static_cast<std::size_t>(r)];
+            const std::string where = "seed " + std::to_string(seed) + " row " + std::to_string(r);
+            ExpectSame(values.GetValue(r, 0), cell, where);
+            // The SQL's text of a real is the program's own: the shortest plain decimal that
+            // reads back, as Qt's own shortest plain notation writes it.
+            const std::string shown = texts.GetValue(r, 0).AsText();
+            EXPECT_EQ(shown, values.GetValue(r, 0).AsText()) << where;
+            if (cell.type == SQLITE_FLOAT) {
+                EXPECT_EQ(shown, QtShortest(cell.real)) << where;
+                EXPECT_EQ(shown.find_first_of("eE"), std::string::npos) << where;
+            }
+            if (HasFailure()) return;
         }
     }
 }

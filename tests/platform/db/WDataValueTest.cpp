@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <clocale>
+#include <cmath>
+#include <cstring>
+#include <random>
 
 namespace {
+
+std::string QtShortest(double value) {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    return c.toString(value, 'f', QLocale::FloatingPointShortest).toStdString();
+}
 
 struct ConversionCase {
     std::string name;
@@ -36,13 +46,56 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"DecimalText", WDataValue(" 2.25 "), 2, 2.25, " 2.25 "},
                       ConversionCase{"WordText", WDataValue("oats"), 0, 0.0, "oats"},
                       ConversionCase{"DoubleBeyondTheLongRangeIsTheNearestLong", WDataValue(1.5e21), INT64_MAX, 1.5e21,
-                                     "1.5e+21"},
+                                     "1500000000000000000000"},
                       ConversionCase{"TextBeyondTheLongRangeIsTheNearestLong", WDataValue("-2e30"), INT64_MIN, -2e30,
                                      "-2e30"},
                       ConversionCase{"EmptyText", WDataValue(""), 0, 0.0, ""},
                       ConversionCase{"Bytes", WDataValue(WDataValue::Bytes{'a', 0, 'b'}), 0, 0.0,
                                      std::string("a\0b", 3)}),
     [](const auto& info) { return info.param.name; });
+
+struct DecimalCase {
+    std::string name;
+    double value;
+    std::string text;
+};
+
+std::ostream& operator<<(std::ostream& out, const DecimalCase& c) { return out << c.name; }
+
+class PlainDecimalTest : public ::testing::TestWithParam<DecimalCase> {};
+
+TEST_P(PlainDecimalTest, ANumberShowsAsTheShortestPlainDecimalThatReadsBack) {
+    const DecimalCase& c = GetParam();
+    EXPECT_EQ(PlainDecimal(c.value), c.text);
+    EXPECT_EQ(WDataValue(c.value).AsText(), c.text);
+    EXPECT_EQ(WDataValue(c.text).AsDouble(), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, PlainDecimalTest,
+    ::testing::Values(DecimalCase{"SmallFractionHasNoExponent", 0.0005, "0.0005"},
+                      DecimalCase{"RoundHundredThousandHasNoExponent", 100000.0, "100000"},
+                      DecimalCase{"OneThirdToItsLastDigit", 1.0 / 3, "0.3333333333333333"},
+                      DecimalCase{"SixteenDigits", 123456.7890123456, "123456.7890123456"},
+                      DecimalCase{"TwoToTheFiftyThird", 9007199254740992.0, "9007199254740992"},
+                      DecimalCase{"OneTenth", 0.1, "0.1"},
+                      DecimalCase{"NegativeZero", -0.0, "-0"},
+                      DecimalCase{"Negative", -2.5, "-2.5"},
+                      DecimalCase{"Huge", 1e300, "1" + std::string(300, '0')},
+                      DecimalCase{"SmallestSubnormal", 5e-324, "0." + std::string(323, '0') + "5"}),
+    [](const auto& info) { return info.param.name; });
+
+// Qt's own shortest plain notation is the truth over random bits.
+TEST(PlainDecimalTest, EveryDoubleShowsAsQtsShortestPlainNotation) {
+    std::mt19937_64 random(56);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        ASSERT_EQ(PlainDecimal(value), QtShortest(value)) << bits;
+    }
+}
 
 TEST(WDataValueTest, KindsAndNull) {
     EXPECT_TRUE(WDataValue::Null().IsNull());
@@ -63,6 +116,7 @@ TEST(WDataValueTest, NumbersUseAPointWhateverTheLocale) {
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fi_FI.UTF-8"))
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     EXPECT_EQ(WDataValue(0.5).AsText(), "0.5");
+    EXPECT_EQ(WDataValue(123456.7890123456).AsText(), "123456.7890123456");
     EXPECT_DOUBLE_EQ(WDataValue("0.5").AsDouble(), 0.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }

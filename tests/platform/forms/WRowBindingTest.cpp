@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/forms/ModalTakeOver.h"
+#include "platform/forms/UserNumber.h"
 #include "platform/forms/WPrompter.h"
 #include "platform/forms/testing/AccessibleActions.h"
 #include "TestIngredient.h"
@@ -293,6 +294,60 @@ TEST_F(RowBindingTest, ARefusedNumberWritesNoColumnOfTheRow) {
     });
     EXPECT_EQ(Column("name"), "Salami");
     EXPECT_EQ(Column("unit_measure_size"), "20.5");
+}
+
+// Each value as another program wrote it: OK without a change writes nothing at all, so the row
+// keeps it to its last bit; the field shows it as a plain decimal the field itself takes.
+struct UnchangedCase {
+    const char* name;
+    friend void PrintTo(const UnchangedCase& c, std::ostream* os) { *os << c.name; }
+    const char* stored;   // SQL for unit_measure_size
+    std::string shown;
+    bool number;          // the field's own rules read what it shows as the stored number
+};
+
+class RowBindingUnchangedTest : public RowBindingTest, public testing::WithParamInterface<UnchangedCase> {};
+
+TEST_P(RowBindingUnchangedTest, OkWithoutAChangeWritesNothingAndTheFieldShowsWhatItTakes) {
+    const UnchangedCase& c = GetParam();
+    Exec(std::string("update Ingredients set unit_measure_size = ") + c.stored + " where id = 7");
+    Exec("create table UpdateLog( n )");
+    Exec("create trigger LogUpdate after update on Ingredients begin insert into UpdateLog values( 1 ); end");
+    const std::string before = Column("quote( unit_measure_size )");
+    std::string shown;
+    EXPECT_TRUE(EditAndOK(kSalami, [&](WForm& form) { shown = Box(form, "textb_Size")->GetText(); }));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(editor.lastSave_, WRowSave::Saved);
+    EXPECT_EQ(Value("select count(*) from UpdateLog").AsLong(), 0);
+    EXPECT_EQ(Column("quote( unit_measure_size )"), before);
+    if (c.number)
+        EXPECT_EQ(Value(std::string("select ") + c.stored + " = " + PlainDecimal(*ParseUserQuantity(shown))).AsLong(), 1)
+            << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RowBindingUnchangedTest, testing::Values(
+    UnchangedCase{"Null", "NULL", "", false},
+    UnchangedCase{"OneThird", "1.0 / 3", "0.3333333333333333", true},
+    UnchangedCase{"SixteenDigits", "123456.7890123456", "123456.7890123456", true},
+    UnchangedCase{"TwoToTheFiftyThird", "9007199254740992.0", "9007199254740992", true},
+    UnchangedCase{"SmallFraction", "0.0005", "0.0005", true},
+    UnchangedCase{"RoundNumber", "100000.0", "100000", true},
+    UnchangedCase{"Tiny", "1e-300", "0." + std::string(299, '0') + "1", true},
+    UnchangedCase{"NegativeZero", "-0.0", "0", true},
+    UnchangedCase{"TextOfAnotherProgram", "'1,5 cups'", "1,5 cups", false}),
+    [](const testing::TestParamInfo<UnchangedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RowBindingTest, AChangedFieldWritesWhatItShowsAndNothingElse) {
+    Exec("update Ingredients set unit_measure_size = 1.0 / 3 where id = 7");
+    Exec("create table UpdateLog( n )");
+    Exec("create trigger LogUpdate after update on Ingredients begin insert into UpdateLog values( 1 ); end");
+    EXPECT_TRUE(EditAndOK(kSalami, [&](WForm& form) { Type(form, "textb_Name", "Renamed"); }));
+    EXPECT_EQ(Value("select count(*) from UpdateLog").AsLong(), 1);
+    EXPECT_EQ(Column("name"), "Renamed");
+    EXPECT_EQ(Value("select unit_measure_size = 1.0 / 3 from Ingredients where id = 7").AsLong(), 1);
+    EXPECT_TRUE(EditAndOK(kSalami, [&](WForm& form) { Type(form, "textb_Size", "0,0005"); }));
+    EXPECT_EQ(TypeOf("unit_measure_size"), "real");
+    EXPECT_EQ(Value("select unit_measure_size = 0.0005 from Ingredients where id = 7").AsLong(), 1);
 }
 
 TEST_F(RowBindingTest, ALookupPickStoresTheIdOfTheChosenEntry) {

@@ -175,6 +175,10 @@ const NumberCase Numbers[] = {
     {"MixedDecimals", 1.0, "0.0#", ReportRounding::Nearest, "1.0"},
     {"WholePattern", 2.5, "0", ReportRounding::Up, "3"},
     {"LargeNumber", 123456.789, "0.##", ReportRounding::Nearest, "123456.79"},
+    {"HugeNumberWhole", 1e300, "0.##", ReportRounding::Nearest, "1" + std::string(300, '0')},
+    {"TwoToTheFiftyThirdAsTheListsShowIt", 9007199254740992.0, "0.##", ReportRounding::Up, "9007199254740992"},
+    {"SmallFractionPlain", 0.0005, "0.####", ReportRounding::Nearest, "0.0005"},
+    {"HundredThousandPlain", 100000.0, "0.00", ReportRounding::Nearest, "100000.00"},
 };
 
 class ReportNumberTest : public ::testing::TestWithParam<NumberCase> {};
