@@ -1,6 +1,5 @@
 #include "shell/NumberTexts.h"
 
-#include <sqlite3.h>
 
 #include <cctype>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "platform/forms/UserNumber.h"
 #include "platform/forms/WThread.h"
 #include "shell/FormatText.h"
+#include "shell/StoredRowSearch.h"
 #include "shell/TableNames.h"
 
 namespace {
@@ -80,38 +80,12 @@ bool MendTable(WTransaction* transaction, const char* table) {
     return mended;
 }
 
-bool TableHoldsNumberTexts(sqlite3* db, const char* table) {
-    sqlite3_stmt* columns = nullptr;
-    std::string condition;
-    if (sqlite3_prepare_v2(db, FormatText("select * from %s limit 0", table).c_str(), -1, &columns, nullptr) == SQLITE_OK)
-        for (int i = 0; i < sqlite3_column_count(columns); ++i) {
-            const char* declared = sqlite3_column_decltype(columns, i);
-            if (declared && IsNumberColumn(declared))
-                condition += FormatText("%stypeof( %s ) = 'text'", condition.empty() ? "" : " or ",
-                                        sqlite3_column_name(columns, i));
-        }
-    sqlite3_finalize(columns);
-    if (condition.empty()) return false;
-    sqlite3_stmt* rows = nullptr;
-    const std::string sql = FormatText("select 1 from %s where %s limit 1", table, condition.c_str());
-    const bool found = sqlite3_prepare_v2(db, sql.c_str(), -1, &rows, nullptr) == SQLITE_OK &&
-                       sqlite3_step(rows) == SQLITE_ROW;
-    sqlite3_finalize(rows);
-    return found;
-}
-
 }  // namespace
 
 bool HoldsNumberTexts(const std::string& databasePath) {
-    sqlite3* db = nullptr;
-    bool found = false;
-    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);   // as long as the driver waits for another program
-        for (const char* table : TableNames)
-            if (!found) found = TableHoldsNumberTexts(db, table);
-    }
-    sqlite3_close(db);
-    return found;
+    return AnyStoredRowMeets(databasePath, [](const char* declared, const char* name) {
+        return IsNumberColumn(declared) ? FormatText("typeof( %s ) = 'text'", name) : std::string();
+    });
 }
 
 void LookForNumberTexts(WThread& search, const std::string& databasePath, QObject* window,

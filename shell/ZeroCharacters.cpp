@@ -2,7 +2,6 @@
 
 #include <sql.h>
 #include <sqlext.h>
-#include <sqlite3.h>
 
 #include <cctype>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "platform/db/WQuery.h"
 #include "shell/FormatText.h"
+#include "shell/StoredRowSearch.h"
 #include "shell/TableNames.h"
 
 namespace {
@@ -113,42 +113,12 @@ bool DeclaredAsText(const char* declared) {
            type.find("TEXT") != std::string::npos;
 }
 
-// "instr( a, char( 0 ) ) > 0 or ..." for the text columns of table; empty when it has none.
-std::string ZeroCondition(sqlite3* db, const char* table) {
-    sqlite3_stmt* columns = nullptr;
-    std::string condition;
-    if (sqlite3_prepare_v2(db, FormatText("select * from %s limit 0", table).c_str(), -1, &columns, nullptr) == SQLITE_OK)
-        for (int i = 0; i < sqlite3_column_count(columns); ++i)
-            if (DeclaredAsText(sqlite3_column_decltype(columns, i)))
-                condition += FormatText("%sinstr( %s, char( 0 ) ) > 0", condition.empty() ? "" : " or ",
-                                        sqlite3_column_name(columns, i));
-    sqlite3_finalize(columns);
-    return condition;
-}
-
-bool TableHoldsZeroCharacters(sqlite3* db, const char* table) {
-    const std::string condition = ZeroCondition(db, table);
-    if (condition.empty()) return false;
-    sqlite3_stmt* rows = nullptr;
-    const std::string sql = FormatText("select 1 from %s where %s limit 1", table, condition.c_str());
-    const bool found = sqlite3_prepare_v2(db, sql.c_str(), -1, &rows, nullptr) == SQLITE_OK &&
-                       sqlite3_step(rows) == SQLITE_ROW;
-    sqlite3_finalize(rows);
-    return found;
-}
-
 }  // namespace
 
 bool HoldsZeroCharacters(const std::string& databasePath) {
-    sqlite3* db = nullptr;
-    bool found = false;
-    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);   // as long as the driver waits for another program
-        for (const char* table : TableNames)
-            if (!found) found = TableHoldsZeroCharacters(db, table);
-    }
-    sqlite3_close(db);
-    return found;
+    return AnyStoredRowMeets(databasePath, [](const char* declared, const char* name) {
+        return DeclaredAsText(declared) ? FormatText("instr( %s, char( 0 ) ) > 0", name) : std::string();
+    });
 }
 
 bool DropZeroCharacters(WTransaction* transaction) {
