@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
             const std::optional<ScreenRun> shown = ShowFirstPage(control, KVO_BENCH_REPORT, VeryDetailedPlan(), preview);
             if (!shown) return 1;
             screen.push_back(*shown);
-            bare.push_back(BareQuery(database, session.Report(), "plan", VeryDetailedPlan(), rows));
+            bare.push_back(BareQuery(database, session.Translator(), session.Report(), "plan", VeryDetailedPlan(), rows));
         }
         const double bareSeconds = Median(bare);
         const ScreenRun& s = MedianRun(screen);

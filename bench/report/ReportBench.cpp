@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "bench/report/LongTrip.h"
+#include "platform/db/CollationExtension.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportPreview.h"
@@ -57,21 +58,32 @@ bool SetNote(const fs::path& database, int menuItem, const std::string& note) {
     return ok;
 }
 
-double BareQuery(const fs::path& database, const ReportDefinition& report, const char* dataset,
-                 const std::vector<std::string>& parameters, long& rows) {
+double BareQuery(const fs::path& database, const DialectTranslator& translator, const ReportDefinition& report,
+                 const char* dataset, const std::vector<std::string>& parameters, long& rows) {
     ReportData data;
     ReportFailure failure;
     data.BindParameters(report, parameters, failure);
     const ReportDataset* query = report.FindDataset(dataset);
+    // The statement as the program hands it to SQLite: translated (STRING and the like), with
+    // the program's extension loaded for the functions and the name order it calls on.
+    const DialectTranslator::Translation translated = translator.Translate(query->sql);
+    if (!translated.ok) std::fprintf(stderr, "bare query: %s\n", translated.error.c_str());
     sqlite3* db = nullptr;
     sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (const std::string extension = CollationExtensionPath(); !extension.empty()) {
+        sqlite3_enable_load_extension(db, 1);
+        sqlite3_load_extension(db, extension.c_str(), nullptr, nullptr);
+        sqlite3_enable_load_extension(db, 0);
+    }
     const auto start = std::chrono::steady_clock::now();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, query->sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, translated.sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         std::fprintf(stderr, "bare query: %s\n", sqlite3_errmsg(db));
-    for (std::size_t i = 0; i < query->parameterOrder.size(); ++i)
-        sqlite3_bind_int64(stmt, static_cast<int>(i) + 1,
-                           data.Parameter(report.parameters[static_cast<std::size_t>(query->parameterOrder[i])].name).AsLong());
+    for (std::size_t i = 0; i < translated.parameterOrder.size(); ++i) {
+        const auto own = static_cast<std::size_t>(translated.parameterOrder[i] - 1);
+        const auto& parameter = report.parameters[static_cast<std::size_t>(query->parameterOrder[own])];
+        sqlite3_bind_int64(stmt, static_cast<int>(i) + 1, data.Parameter(parameter.name).AsLong());
+    }
     rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) sqlite3_column_text(stmt, c);

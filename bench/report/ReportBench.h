@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "platform/db/DialectTranslator.h"
 #include "platform/db/WTransaction.h"
 #include "platform/report/ReportDefinition.h"
 #include "platform/report/WReportControl.h"
@@ -42,9 +43,11 @@ const std::vector<std::string>& VeryDetailedPlan();
 // The menu item's note set to the text; false when no menu item took it.
 bool SetNote(const std::filesystem::path& database, int menuItem, const std::string& note);
 
-// The dataset's own SQL with the report's parameters bound, stepped to the last row.
-double BareQuery(const std::filesystem::path& database, const ReportDefinition& report, const char* dataset,
-                 const std::vector<std::string>& parameters, long& rows);
+// The dataset's SQL as the translator hands it to SQLite, with the report's parameters bound,
+// stepped to the last row through SQLite's own API.
+double BareQuery(const std::filesystem::path& database, const DialectTranslator& translator,
+                 const ReportDefinition& report, const char* dataset, const std::vector<std::string>& parameters,
+                 long& rows);
 
 struct ScreenRun {
     WReportControl::RunTimes phases;
@@ -89,6 +92,7 @@ public:
     const std::filesystem::path& Folder() const { return folder_; }
     const std::filesystem::path& Database() const { return database_; }
     const ReportDefinition& Report() const { return *report_; }
+    const DialectTranslator& Translator() { return transaction_.Translator(); }
 
 private:
     bool Start(const char* scratchPattern, const std::filesystem::path& database, int& argc, char** argv);

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         pdf.push_back(saved);
 
         floor.push_back(StraightDrawnFloor(preview->Document(), folder / "floor.pdf", floorPages));
-        bare.push_back(BareQuery(session.Database(), session.Report(), "items", long_trip::Parameters(), rows));
+        bare.push_back(BareQuery(session.Database(), session.Translator(), session.Report(), "items", long_trip::Parameters(), rows));
     }
     const double bareSeconds = Median(bare), floorSeconds = Median(floor);
     const ScreenRun& s = MedianRun(screen);
