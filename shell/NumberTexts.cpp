@@ -29,12 +29,10 @@ bool IsIntegerColumn(const std::string& declared) { return Upper(declared).find(
 
 bool IsNumberColumn(const std::string& declared) {
     const std::string type = Upper(declared);
-    const bool text = type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
-                      type.find("TEXT") != std::string::npos;
     const bool real = type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
                       type.find("DOUB") != std::string::npos || type.find("NUM") != std::string::npos ||
                       type.find("DEC") != std::string::npos;
-    return IsIntegerColumn(type) || (!text && real);
+    return IsIntegerColumn(type) || (!DeclaredAsText(type) && real);
 }
 
 // The number a text reads as, as the column holds numbers: a whole one in an integer column as

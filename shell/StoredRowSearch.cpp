@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+
 #include "shell/FormatText.h"
 #include "shell/TableNames.h"
 
@@ -33,6 +35,13 @@ bool TableHasRowMeeting(sqlite3* db, const char* table, const ColumnCondition& c
 }
 
 }  // namespace
+
+bool DeclaredAsText(const std::string& declaredType) {
+    std::string type = declaredType;
+    for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+           type.find("TEXT") != std::string::npos;
+}
 
 bool AnyStoredRowMeets(const std::string& databasePath, const ColumnCondition& condition) {
     sqlite3* db = nullptr;

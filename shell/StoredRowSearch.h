@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+// SQLite's rule for a declared type of text affinity ("TEXT", "VARCHAR(80)", "CLOB"), without
+// regard to case.
+bool DeclaredAsText(const std::string& declaredType);
+
 // A condition on one column ("instr( name, char( 0 ) ) > 0"), made from its declared type and
 // name; empty for a column that is not looked at.
 using ColumnCondition = std::function<std::string(const char* declaredType, const char* name)>;

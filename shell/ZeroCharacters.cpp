@@ -105,14 +105,6 @@ bool MendColumn(WTransaction* transaction, const std::string& table, const std::
     return mended;
 }
 
-// SQLite's rule for a column of text affinity, which the driver also reads as text.
-bool DeclaredAsText(const char* declared) {
-    std::string type = declared ? declared : "";
-    for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
-           type.find("TEXT") != std::string::npos;
-}
-
 }  // namespace
 
 bool HoldsZeroCharacters(const std::string& databasePath) {
