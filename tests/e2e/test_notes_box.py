@@ -48,6 +48,7 @@ class NotesBoxTest(unittest.TestCase):
             wait_for("the focus in the notes", lambda: has_focus(box))
             desktop.keys("ctrl+v")
             wait_for("the paste cut to the limit", lambda: box.queryText().characterCount == LIMIT)
+            desktop.keep_screenshot("notes after a megabyte pasted")
             desktop.keys("ctrl+End")
             desktop.type_text("x")   # a full box takes no more
             desktop.press(notes, "OK")

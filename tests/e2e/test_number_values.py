@@ -61,6 +61,7 @@ class SixtyFourBitIdTest(unittest.TestCase):
             editor = desktop.window(MENU_ITEM)
             grid = desktop.control(editor, "table", "Ingredients:")
             wait_for("the line shown plain", lambda: [row[:2] for row in table_cells(grid)] == [["Rice", "0.0005 g"]])
+            desktop.keep_screenshot("menu item editor with a tiny amount")
             desktop.press(editor, "Close")
             desktop.no_window(MENU_ITEM)
             desktop.press(items, "Close")
